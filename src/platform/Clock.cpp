@@ -1,0 +1,83 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace zeadc {
+
+namespace {
+std::string twoDigits(int v) {
+    std::string s = std::to_string(v % 100);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+bool startsWith(std::string_view text, std::size_t at, std::string_view token) {
+    return text.substr(at, token.size()) == token;
+}
+}  // namespace
+
+int weekdayOf(int year, int month, int day) {
+    // Sakamoto's method: 0 = Sunday.
+    static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 3) year -= 1;
+    const int w = (year + year / 4 - year / 100 + year / 400 + offsets[month - 1] + day) % 7;
+    return w + 1;
+}
+
+std::string formatDateTime(std::string_view pattern, const DateTime& when) {
+    std::string out;
+    bool afterHour = false;  // "mm" right after an hour means minutes
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (startsWith(pattern, i, "yyyy")) {
+            out += std::to_string(when.year);
+            i += 4;
+        } else if (startsWith(pattern, i, "yy")) {
+            out += twoDigits(when.year);
+            i += 2;
+        } else if (startsWith(pattern, i, "dd")) {
+            out += twoDigits(when.day);
+            i += 2;
+            afterHour = false;
+        } else if (startsWith(pattern, i, "mm")) {
+            out += twoDigits(afterHour ? when.minute : when.month);
+            i += 2;
+            afterHour = false;
+        } else if (startsWith(pattern, i, "nn")) {
+            out += twoDigits(when.minute);
+            i += 2;
+        } else if (startsWith(pattern, i, "hh")) {
+            out += twoDigits(when.hour);
+            i += 2;
+            afterHour = true;
+        } else if (startsWith(pattern, i, "ss")) {
+            out += twoDigits(when.second);
+            i += 2;
+        } else {
+            // ":" is the time separator, which is ":" in the interface's locale.
+            out += pattern[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+DateTime SystemClock::now() const {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    DateTime d;
+    d.year = local.tm_year + 1900;
+    d.month = local.tm_mon + 1;
+    d.day = local.tm_mday;
+    d.hour = local.tm_hour;
+    d.minute = local.tm_min;
+    d.second = local.tm_sec;
+    d.millisecond = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000);
+    d.weekday = local.tm_wday + 1;
+    return d;
+}
+
+}  // namespace zeadc

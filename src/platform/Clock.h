@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zeadc {
+
+struct DateTime {
+    int year = 2000;
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    int weekday = 7;  // 1 = Sunday .. 7 = Saturday (1 January 2000 was a Saturday)
+};
+
+// The date-time patterns the program writes: "dd", "mm" (month, or minutes after "hh"),
+// "yy", "yyyy", "hh", "nn" (minutes), "ss", and literal characters; ":" is the time separator.
+std::string formatDateTime(std::string_view pattern, const DateTime& when);
+
+// Weekday number for a date, Sunday = 1.
+int weekdayOf(int year, int month, int day);
+
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual DateTime now() const = 0;
+};
+
+// The local time of the machine.
+class SystemClock final : public Clock {
+  public:
+    DateTime now() const override;
+};
+
+// A clock that tests set by hand.
+class FixedClock final : public Clock {
+  public:
+    explicit FixedClock(DateTime when = {}) : when_(when) {}
+    DateTime now() const override { return when_; }
+    void set(const DateTime& when) { when_ = when; }
+
+  private:
+    DateTime when_;
+};
+
+}  // namespace zeadc

@@ -1,0 +1,321 @@
+#pragma once
+
+// Headless control models. A window keeps its state in its controls, other windows
+// read them, and one generic view renders any of them. Every setter notifies the
+// observers only when the value really changes.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Color.h"
+
+namespace zeadc {
+
+enum class ControlKind {
+    Edit,
+    Label,
+    CheckBox,
+    RadioButton,
+    GroupBox,
+    ComboBox,
+    UpDown,
+    TrackBar,
+    Panel,
+    Button,
+    SpeedButton,
+    StatusBar,
+    Image,
+    Memo,
+};
+
+enum class Align { None, Top, Bottom, Left, Right, Client };
+enum class Bevel { None, Raised, Lowered };
+
+struct Font {
+    std::string name = "MS Sans Serif";
+    int size = 8;  // points; 0 means use pixelHeight
+    int pixelHeight = 0;
+    bool bold = false;
+    Color color = clWindowText;
+};
+
+struct Bounds {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class Control {
+  public:
+    Control(ControlKind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    ControlKind kind() const { return kind_; }
+    const std::string& name() const { return name_; }
+
+    // Layout: position relative to the parent control (or the form's client area).
+    Control* parent() const { return parent_; }
+    void setParent(Control* parent) { parent_ = parent; }
+    const Bounds& bounds() const { return bounds_; }
+    void setBounds(int left, int top, int width, int height);
+    Align align() const { return align_; }
+    void setAlign(Align a) { align_ = a; }
+    const std::string& hint() const { return hint_; }
+    void setHint(std::string hint) { hint_ = std::move(hint); }
+
+    bool visible() const { return visible_; }
+    void setVisible(bool v);
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    Color color() const { return color_; }
+    void setColor(Color c);
+    const Font& font() const { return font_; }
+    void setFont(const Font& f);
+    void setFontColor(Color c);
+    Color fontColor() const { return font_.color; }
+
+    // Observers are told after any change of the model.
+    using Observer = std::function<void()>;
+    void subscribe(Observer observer) { observers_.push_back(std::move(observer)); }
+
+  protected:
+    void changed();
+
+  private:
+    ControlKind kind_;
+    std::string name_;
+    Control* parent_ = nullptr;
+    Bounds bounds_;
+    Align align_ = Align::None;
+    std::string hint_;
+    bool visible_ = true;
+    bool enabled_ = true;
+    Color color_ = clBtnFace;
+    Font font_;
+    std::vector<Observer> observers_;
+};
+
+class Edit : public Control {
+  public:
+    explicit Edit(std::string name, std::string text = {})
+        : Control(ControlKind::Edit, std::move(name)), text_(std::move(text)) {
+        setColor(clWindow);
+    }
+    const std::string& text() const { return text_; }
+    // A change made by the program.
+    void setText(std::string text);
+    // A change typed by the operator: also runs onChange.
+    void typeText(std::string text);
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool r) { readOnly_ = r; }
+    std::function<void()> onChange;
+
+  private:
+    std::string text_;
+    bool readOnly_ = false;
+};
+
+class Label : public Control {
+  public:
+    explicit Label(std::string name, std::string caption = {})
+        : Control(ControlKind::Label, std::move(name)), caption_(std::move(caption)) {}
+    const std::string& caption() const { return caption_; }
+    void setCaption(std::string caption);
+    bool transparent() const { return transparent_; }
+    void setTransparent(bool t);
+    std::function<void()> onClick;
+
+  private:
+    std::string caption_;
+    bool transparent_ = true;
+};
+
+class Button : public Control {
+  public:
+    explicit Button(std::string name, std::string caption = {},
+                    ControlKind kind = ControlKind::Button)
+        : Control(kind, std::move(name)), caption_(std::move(caption)) {}
+    const std::string& caption() const { return caption_; }
+    void setCaption(std::string caption);
+    // Runs onClick when enabled, as a press of the operator or a click from code.
+    void click();
+    std::function<void()> onClick;
+    // Picture of a picture button: a name the front end maps to an icon.
+    const std::string& glyph() const { return glyph_; }
+    void setGlyph(std::string g) { glyph_ = std::move(g); }
+
+  private:
+    std::string caption_;
+    std::string glyph_;
+};
+
+class CheckBox : public Control {
+  public:
+    explicit CheckBox(std::string name, std::string caption = {})
+        : Control(ControlKind::CheckBox, std::move(name)), caption_(std::move(caption)) {}
+    const std::string& caption() const { return caption_; }
+    bool checked() const { return checked_; }
+    // Runs onClick when the state changes, whether set by the operator or by code.
+    void setChecked(bool c);
+    std::function<void()> onClick;
+
+  private:
+    std::string caption_;
+    bool checked_ = false;
+};
+
+class RadioButton : public Control {
+  public:
+    explicit RadioButton(std::string name, std::string caption = {})
+        : Control(ControlKind::RadioButton, std::move(name)), caption_(std::move(caption)) {}
+    const std::string& caption() const { return caption_; }
+    bool checked() const { return checked_; }
+    // Checking one clears the other buttons of the same group (same parent).
+    void setChecked(bool c);
+    void setGroup(std::vector<RadioButton*>* group) { group_ = group; }
+    std::function<void()> onClick;
+
+  private:
+    std::string caption_;
+    bool checked_ = false;
+    std::vector<RadioButton*>* group_ = nullptr;
+};
+
+class ComboBox : public Control {
+  public:
+    explicit ComboBox(std::string name) : Control(ControlKind::ComboBox, std::move(name)) {
+        setColor(clWindow);
+    }
+    const std::vector<std::string>& items() const { return items_; }
+    void setItems(std::vector<std::string> items);
+    // -1 when no item is selected.
+    int itemIndex() const { return itemIndex_; }
+    void setItemIndex(int index);
+    // The text in the edit part: the selected item, or what the operator typed.
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    bool editable() const { return editable_; }
+    void setEditable(bool e) { editable_ = e; }
+    std::function<void()> onChange;
+
+  private:
+    std::vector<std::string> items_;
+    int itemIndex_ = -1;
+    std::string text_;
+    bool editable_ = true;
+};
+
+class UpDown : public Control {
+  public:
+    explicit UpDown(std::string name) : Control(ControlKind::UpDown, std::move(name)) {}
+    int position() const { return position_; }
+    void setPosition(int p);  // clamped into min..max
+    int min() const { return min_; }
+    int max() const { return max_; }
+    void setRange(int min, int max);
+    std::function<void()> onChange;
+
+  private:
+    int position_ = 0;
+    int min_ = 0;
+    int max_ = 100;
+};
+
+class TrackBar : public Control {
+  public:
+    explicit TrackBar(std::string name) : Control(ControlKind::TrackBar, std::move(name)) {}
+    int position() const { return position_; }
+    // Clamped into min..max; runs onChange when the position changes.
+    void setPosition(int p);
+    int min() const { return min_; }
+    int max() const { return max_; }
+    void setRange(int min, int max);
+    std::function<void()> onChange;
+
+  private:
+    int position_ = 0;
+    int min_ = 0;
+    int max_ = 10;
+};
+
+class Panel : public Control {
+  public:
+    explicit Panel(std::string name, std::string caption = {})
+        : Control(ControlKind::Panel, std::move(name)), caption_(std::move(caption)) {}
+    const std::string& caption() const { return caption_; }
+    void setCaption(std::string caption);
+    Bevel bevelOuter() const { return bevelOuter_; }
+    void setBevelOuter(Bevel b);
+    Bevel bevelInner() const { return bevelInner_; }
+    void setBevelInner(Bevel b);
+    bool borderSingle() const { return borderSingle_; }
+    void setBorderSingle(bool b) { borderSingle_ = b; }
+    std::function<void()> onClick;
+    std::function<void()> onMouseDown;
+    std::function<void()> onMouseUp;
+
+  private:
+    std::string caption_;
+    Bevel bevelOuter_ = Bevel::Raised;
+    Bevel bevelInner_ = Bevel::None;
+    bool borderSingle_ = false;
+};
+
+class GroupBox : public Control {
+  public:
+    explicit GroupBox(std::string name, std::string caption = {})
+        : Control(ControlKind::GroupBox, std::move(name)), caption_(std::move(caption)) {}
+    const std::string& caption() const { return caption_; }
+
+  private:
+    std::string caption_;
+};
+
+class StatusBar : public Control {
+  public:
+    explicit StatusBar(std::string name) : Control(ControlKind::StatusBar, std::move(name)) {}
+    struct PanelItem {
+        int width = 50;
+        std::string text;
+    };
+    void setPanelWidths(const std::vector<int>& widths);
+    std::size_t panelCount() const { return panels_.size(); }
+    const PanelItem& panel(std::size_t i) const { return panels_.at(i); }
+    void setPanelText(std::size_t i, std::string text);
+
+  private:
+    std::vector<PanelItem> panels_;
+};
+
+// A multi-line text (the hidden list of detail-log lines, the help text).
+class Memo : public Control {
+  public:
+    explicit Memo(std::string name) : Control(ControlKind::Memo, std::move(name)) {}
+    std::vector<std::string>& lines() { return lines_; }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+  private:
+    std::vector<std::string> lines_;
+};
+
+class Canvas;
+
+// A picture surface; the drawing itself goes through its Canvas service.
+class Image : public Control {
+  public:
+    explicit Image(std::string name) : Control(ControlKind::Image, std::move(name)) {}
+    Canvas* canvas() const { return canvas_; }
+    void setCanvas(Canvas* c) { canvas_ = c; }
+    // Tells views that the picture changed and should be repainted (coalesced by the view).
+    void invalidate() { changed(); }
+
+  private:
+    Canvas* canvas_ = nullptr;
+};
+
+}  // namespace zeadc

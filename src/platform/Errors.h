@@ -1,0 +1,39 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zeadc {
+
+// An error whose message is shown to the operator as it stands (Russian texts
+// of the serial link, conversion errors, file errors).
+class AppError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raised by the strict text-to-number conversions.
+class ConversionError : public AppError {
+  public:
+    using AppError::AppError;
+};
+
+// Raised by file reads and writes; the message names the operation, the full path and the reason.
+class FileError : public AppError {
+  public:
+    using AppError::AppError;
+};
+
+// Raised by the serial port service with one of the link's Russian messages.
+class SerialError : public AppError {
+  public:
+    using AppError::AppError;
+};
+
+// Raised by evaluation of arithmetic that overflows, divides by zero or is invalid.
+class MathError : public AppError {
+  public:
+    using AppError::AppError;
+};
+
+}  // namespace zeadc

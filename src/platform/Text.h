@@ -1,0 +1,21 @@
+#pragma once
+
+// UTF-8 inside the program, Windows-1251 in the files.
+
+#include <string>
+#include <string_view>
+
+namespace zeadc {
+
+// Throws AppError when a character has no Windows-1251 code: nothing is ever
+// written as a silent substitute byte.
+std::string utf8ToCp1251(std::string_view utf8);
+std::string cp1251ToUtf8(std::string_view bytes);
+
+// Only the ASCII letters change.
+std::string asciiLower(std::string_view text);
+
+// Number of characters (code points) in a UTF-8 text.
+std::size_t utf8Length(std::string_view text);
+
+}  // namespace zeadc

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "platform/Controls.h"
+#include "platform/Dispatcher.h"
+#include "platform/Form.h"
+#include "platform/Timer.h"
+
+namespace zeadc {
+namespace {
+
+struct RecordingBoxes : MessageBoxView {
+    int open(BoxKind, const std::string& text) override {
+        opened.push_back(text);
+        return static_cast<int>(opened.size());
+    }
+    void setRepeatCount(int id, int count) override { repeats.emplace_back(id, count); }
+    std::vector<std::string> opened;
+    std::vector<std::pair<int, int>> repeats;
+};
+
+TEST(Timers, IntervalAndEnabledSemantics) {
+    VirtualScheduler clock;
+    Timer t(clock, "Timer1", 50, false);
+    int fired = 0;
+    t.onTimer = [&] { ++fired; };
+    clock.advance(200);
+    EXPECT_EQ(fired, 0);
+    t.setEnabled(true);
+    clock.advance(120);
+    EXPECT_EQ(fired, 2);  // at 250 and 300
+    clock.advance(20);    // now 340: next due at 350
+    t.setInterval(50);    // same interval: undisturbed
+    clock.advance(10);
+    EXPECT_EQ(fired, 3);
+    t.setInterval(100);  // a new interval restarts the period from now (350)
+    clock.advance(99);
+    EXPECT_EQ(fired, 3);
+    clock.advance(1);
+    EXPECT_EQ(fired, 4);
+    for (int period : {0, -5}) {
+        t.setInterval(period);
+        EXPECT_FALSE(clock.armed(t)) << period;
+    }
+}
+
+TEST(Timers, ExpiriesComeInTimeOrder) {
+    VirtualScheduler clock;
+    std::vector<std::string> order;
+    Timer a(clock, "a", 30), b(clock, "b", 20);
+    a.onTimer = [&] { order.push_back("a"); };
+    b.onTimer = [&] { order.push_back("b"); };
+    clock.advance(60);
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "b", "a", "b"}));
+}
+
+TEST(Dispatcher, ErrorsBecomeBoxesAndRepeatsAreCounted) {
+    RecordingBoxes view;
+    MessageBoxes boxes(view);
+    EventDispatcher dispatcher(boxes);
+    VirtualScheduler clock(&dispatcher);
+    Timer tick(clock, "Timer1", 1);
+    int afterThrow = 0;
+    tick.onTimer = [&] {
+        throw std::runtime_error("'abc' is not a valid integer value");
+        ++afterThrow;  // NOLINT: never reached
+    };
+    clock.advance(1000);
+    ASSERT_EQ(view.opened.size(), 1u);
+    EXPECT_EQ(view.opened[0], "'abc' is not a valid integer value");
+    ASSERT_FALSE(view.repeats.empty());
+    EXPECT_EQ(view.repeats.back(), std::make_pair(1, 1000));
+    boxes.closed(1);
+    clock.advance(1);
+    EXPECT_EQ(view.opened.size(), 2u);
+    EXPECT_EQ(afterThrow, 0);
+}
+
+TEST(Dispatcher, NoTickStartsInsideAnotherTick) {
+    RecordingBoxes view;
+    MessageBoxes boxes(view);
+    EventDispatcher dispatcher(boxes);
+    VirtualScheduler clock(&dispatcher);
+    Timer tick(clock, "Timer1", 10);
+    int depth = 0, maxDepth = 0, runs = 0;
+    tick.onTimer = [&] {
+        ++depth, ++runs;
+        maxDepth = std::max(maxDepth, depth);
+        if (runs == 1) clock.advance(100);  // a nested event loop, as under a modal box
+        --depth;
+    };
+    clock.advance(10);
+    EXPECT_EQ(maxDepth, 1);
+    int operatorEvents = 0;
+    dispatcher.runTimer([&] { dispatcher.runEvent([&] { ++operatorEvents; }); });
+    EXPECT_EQ(operatorEvents, 1);
+}
+
+TEST(Controls, NotifyOnlyOnRealChange) {
+    Edit edit("Edit1", "000");
+    int notes = 0, typed = 0;
+    edit.subscribe([&] { ++notes; });
+    edit.onChange = [&] { ++typed; };
+    edit.setText("000");
+    edit.setText("5");
+    edit.typeText("6");
+    EXPECT_EQ(notes, 2);
+    EXPECT_EQ(typed, 1);
+
+    TrackBar bar("TrackBar1");
+    bar.setRange(0, 15);
+    int changes = 0;
+    bar.onChange = [&] { ++changes; };
+    bar.setPosition(20);
+    EXPECT_EQ(bar.position(), 15);
+    bar.setPosition(15);
+    EXPECT_EQ(changes, 1);
+
+    ComboBox combo("ComboBox2");
+    combo.setItems({"110", "9600"});
+    combo.setItemIndex(1);
+    EXPECT_EQ(combo.text(), "9600");
+    combo.setText("12345");
+    EXPECT_EQ(combo.itemIndex(), -1);
+}
+
+TEST(Forms, PlacementLowAndCentredWithHalvesToEven) {
+    Form f("TForm2", "Настройка COM-порта");
+    f.setFixedSize(214, 132);
+    f.placeLowCentre(1921, 1080);  // (1921 - 214) / 2 = 853.5 -> 854
+    EXPECT_EQ(f.left(), 854);
+    EXPECT_EQ(f.top(), 1080 - 132 - 60);
+    f.placeLowCentre(1919, 1080);  // 852.5 -> 852
+    EXPECT_EQ(f.left(), 852);
+    f.setSize(500, 500);
+    EXPECT_EQ(f.width(), 214);
+}
+
+}  // namespace
+}  // namespace zeadc
