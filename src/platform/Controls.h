@@ -65,6 +65,9 @@ class Control {
     void setBounds(int left, int top, int width, int height);
     Align align() const { return align_; }
     void setAlign(Align a) { align_ = a; }
+    // Kept at this distance from the parent's right edge when the parent resizes (0: off).
+    int rightMargin() const { return rightMargin_; }
+    void setRightMargin(int m) { rightMargin_ = m; }
     const std::string& hint() const { return hint_; }
     void setHint(std::string hint) { hint_ = std::move(hint); }
 
@@ -92,6 +95,7 @@ class Control {
     Control* parent_ = nullptr;
     Bounds bounds_;
     Align align_ = Align::None;
+    int rightMargin_ = 0;
     std::string hint_;
     bool visible_ = true;
     bool enabled_ = true;
