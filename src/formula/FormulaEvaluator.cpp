@@ -1,0 +1,564 @@
+#include "formula/FormulaEvaluator.h"
+
+#include <array>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string_view>
+#include <utility>
+
+#include "platform/Conversions.h"
+#include "platform/Errors.h"
+
+namespace zeadc {
+
+ExprNode::~ExprNode() {
+    // Detach the operands onto a work list; each detached node is freed with no operands
+    // left, so its own destructor does not descend.
+    std::vector<std::unique_ptr<ExprNode>> pending;
+    if (left) pending.push_back(std::move(left));
+    if (right) pending.push_back(std::move(right));
+    while (!pending.empty()) {
+        std::unique_ptr<ExprNode> node = std::move(pending.back());
+        pending.pop_back();
+        if (node->left) pending.push_back(std::move(node->left));
+        if (node->right) pending.push_back(std::move(node->right));
+    }
+}
+
+namespace {
+
+using NodePtr = std::unique_ptr<ExprNode>;
+
+struct FunctionName {
+    std::string_view name;
+    NodeKind kind;
+};
+
+constexpr std::array<FunctionName, 25> kFunctionNames{{
+    {"cos", NodeKind::Cos},     {"sin", NodeKind::Sin},       {"tg", NodeKind::Tg},
+    {"ctg", NodeKind::Ctg},     {"abs", NodeKind::Abs},       {"sgn", NodeKind::Sgn},
+    {"sign", NodeKind::Sgn},    {"sqrt", NodeKind::Sqrt},     {"ln", NodeKind::Ln},
+    {"exp", NodeKind::Exp},     {"arcsin", NodeKind::ArcSin}, {"arccos", NodeKind::ArcCos},
+    {"arctg", NodeKind::ArcTg}, {"arctan", NodeKind::ArcTg},  {"arcctg", NodeKind::ArcCtg},
+    {"sh", NodeKind::Sh},       {"sinh", NodeKind::Sh},       {"ch", NodeKind::Ch},
+    {"cosh", NodeKind::Ch},     {"th", NodeKind::Th},         {"tanh", NodeKind::Th},
+    {"cth", NodeKind::Cth},     {"coth", NodeKind::Cth},      {"heaviside", NodeKind::Heaviside},
+    {"h", NodeKind::Heaviside},
+}};
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool isNameChar(char c) {
+    return isLetter(c) || isDigit(c);
+}
+char toLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 'a' - 'A') : c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (toLowerAscii(a[i]) != toLowerAscii(b[i])) return false;
+    return true;
+}
+
+// Abandons the parse: the formula is rejected, partial subtrees are freed on the way out.
+struct SyntaxError {};
+
+struct Token {
+    NodeKind kind = NodeKind::End;
+    std::string text;
+};
+
+// Recursive descent over three levels (expression, term, factor). Each level that reads
+// parentheses or calls itself works on a token the level below has already read.
+class Parser {
+  public:
+    Parser(std::string_view text, const std::vector<std::string>& variables, char separator)
+        : text_(text), variables_(variables), separator_(separator) {}
+
+    // The tree of the whole text, or none when the text is not a formula.
+    NodePtr parseFormula() {
+        try {
+            NodePtr tree = expression();
+            if (parenDepth_ != 0) return nullptr;
+            return tree;
+        } catch (const SyntaxError&) {
+            return nullptr;
+        }
+    }
+
+  private:
+    [[noreturn]] static void fail() { throw SyntaxError{}; }
+
+    bool atEnd() const { return pos_ >= text_.size(); }
+    char peek(std::size_t ahead = 0) const {
+        return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
+    }
+
+    void next() {
+        while (!atEnd() && text_[pos_] == ' ') ++pos_;
+        if (atEnd()) {
+            // The end token leaves the position and the remembered kinds as they are.
+            token_ = Token{};
+            return;
+        }
+        token_ = scanToken();
+        prevKind_ = lastKind_;
+        lastKind_ = token_.kind;
+    }
+
+    Token scanToken() {
+        const char c = text_[pos_];
+        switch (c) {
+            case '(':
+                ++pos_;
+                return {NodeKind::LeftParen, {}};
+            case ')':
+                ++pos_;
+                return {NodeKind::RightParen, {}};
+            case '+':
+                ++pos_;
+                return {NodeKind::Plus, {}};
+            case '*':
+                ++pos_;
+                return {NodeKind::Times, {}};
+            case '/':
+                ++pos_;
+                return {NodeKind::Divide, {}};
+            case '^':
+                ++pos_;
+                return {NodeKind::Power, {}};
+            case '-':
+                // A "-" joins the number after it only at the start or just after "(".
+                if (isDigit(peek(1)) &&
+                    (lastKind_ == NodeKind::End || lastKind_ == NodeKind::LeftParen)) {
+                    ++pos_;
+                    return {NodeKind::Number, "-" + scanDigits()};
+                }
+                ++pos_;
+                return {NodeKind::Minus, {}};
+            default:
+                break;
+        }
+        if (isDigit(c)) return {NodeKind::Number, scanDigits()};
+        if (isLetter(c)) return scanName();
+        // Tabs, other separators, non-ASCII bytes: not part of the language.
+        fail();
+    }
+
+    std::string scanRun(bool (*accept)(char)) {
+        const std::size_t start = pos_;
+        while (!atEnd() && accept(text_[pos_])) ++pos_;
+        return std::string(text_.substr(start, pos_ - start));
+    }
+
+    // Digits, an optional fraction after the decimal separator, an optional exponent.
+    std::string scanDigits() {
+        std::string number = scanRun(isDigit);
+        if (peek() == separator_) {
+            ++pos_;
+            if (!isDigit(peek())) fail();
+            number += separator_;
+            number += scanRun(isDigit);
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            number += peek();
+            ++pos_;
+            if (peek() == '+' || peek() == '-') {
+                number += peek();
+                ++pos_;
+            }
+            if (!isDigit(peek())) fail();
+            number += scanRun(isDigit);
+        }
+        return number;
+    }
+
+    Token scanName() {
+        std::string name = scanRun(isNameChar);
+        for (const FunctionName& function : kFunctionNames)
+            if (function.name == name) return {function.kind, name};
+        long index = -1;
+        for (std::size_t i = 0; i < variables_.size(); ++i)
+            if (equalsIgnoringCase(variables_[i], name)) {
+                index = static_cast<long>(i);
+                break;
+            }
+        return {NodeKind::Variable, std::to_string(index)};
+    }
+
+    static NodePtr makeNode(NodeKind kind, std::string text, NodePtr left, NodePtr right = {}) {
+        auto node = std::make_unique<ExprNode>(kind, std::move(text));
+        node->left = std::move(left);
+        node->right = std::move(right);
+        return node;
+    }
+
+    // Counts the nesting of parenthesised parts and function calls; too deep is an error.
+    class NestingGuard {
+      public:
+        explicit NestingGuard(int& nesting) : nesting_(nesting) {
+            if (++nesting_ > TFormulaEvaluator::kMaxNesting) fail();
+        }
+        ~NestingGuard() { --nesting_; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+      private:
+        int& nesting_;
+    };
+
+    // term { ("+" | "-") term }, ending at the end of the text or at a ")".
+    NodePtr expression() {
+        NodePtr tree = term();
+        while (token_.kind != NodeKind::End && token_.kind != NodeKind::RightParen) {
+            const NodeKind op = token_.kind;
+            if (op != NodeKind::Plus && op != NodeKind::Minus) fail();
+            NodePtr right = term();
+            tree = makeNode(op, {}, std::move(tree), std::move(right));
+        }
+        if (token_.kind == NodeKind::RightParen) --parenDepth_;
+        return tree;
+    }
+
+    // A unary sign only at the start or just after "("; it negates the whole product.
+    NodePtr term() {
+        next();
+        bool negate = false;
+        if (prevKind_ == NodeKind::End || prevKind_ == NodeKind::LeftParen) {
+            if (token_.kind == NodeKind::Minus) {
+                negate = true;
+                next();
+            }
+            if (token_.kind == NodeKind::Plus) next();
+        }
+        NodePtr tree = factor();
+        while (token_.kind == NodeKind::Times || token_.kind == NodeKind::Divide) {
+            const NodeKind op = token_.kind;
+            next();
+            NodePtr right = factor();
+            tree = makeNode(op, {}, std::move(tree), std::move(right));
+        }
+        if (negate) tree = makeNode(NodeKind::Negate, {}, std::move(tree));
+        return tree;
+    }
+
+    NodePtr primary() {
+        const NodeKind kind = token_.kind;
+        if (kind == NodeKind::LeftParen) {
+            NestingGuard guard(nesting_);
+            ++parenDepth_;
+            return expression();
+        }
+        if (kind == NodeKind::Number || kind == NodeKind::Variable)
+            return makeNode(kind, std::move(token_.text), {});
+        if (isFunctionKind(kind)) {
+            std::string name = std::move(token_.text);
+            next();
+            if (token_.kind != NodeKind::LeftParen) fail();
+            NestingGuard guard(nesting_);
+            ++parenDepth_;
+            return makeNode(kind, std::move(name), expression());
+        }
+        fail();
+    }
+
+    // primary { "^" exponent }, the exponent one number or variable, optionally in one
+    // pair of parentheses that do not count towards the depth.
+    NodePtr factor() {
+        NodePtr tree = primary();
+        next();
+        while (token_.kind == NodeKind::Power) {
+            next();
+            const bool parenthesised = token_.kind == NodeKind::LeftParen;
+            if (parenthesised) next();
+            if (token_.kind != NodeKind::Number && token_.kind != NodeKind::Variable) fail();
+            NodePtr exponent = makeNode(token_.kind, std::move(token_.text), {});
+            tree = makeNode(NodeKind::Power, {}, std::move(tree), std::move(exponent));
+            if (parenthesised) {
+                next();
+                if (token_.kind != NodeKind::RightParen) fail();
+            }
+            next();
+        }
+        return tree;
+    }
+
+    std::string_view text_;
+    const std::vector<std::string>& variables_;
+    char separator_;
+    std::size_t pos_ = 0;
+    NodeKind prevKind_ = NodeKind::End;
+    NodeKind lastKind_ = NodeKind::End;
+    int parenDepth_ = 0;
+    int nesting_ = 0;
+    Token token_;
+};
+
+// ---- evaluation ----
+
+constexpr long double kHalfPi = std::numbers::pi_v<long double> / 2;
+// Beyond this magnitude the trigonometric argument has no fractional digits left.
+constexpr long double kTrigLimit = 9223372036854775808.0L;  // 2^63
+
+long double invalidOperation() {
+    std::feraiseexcept(FE_INVALID);
+    return std::numeric_limits<long double>::quiet_NaN();
+}
+
+long double tangent(long double x) {
+    // Where sine and cosine count as 0, their ratio is 0/0.
+    if (std::fabs(x) >= kTrigLimit) return invalidOperation();
+    return std::tan(x);
+}
+
+long double sine(long double x) {
+    return std::fabs(x) >= kTrigLimit ? 0.0L : std::sin(x);
+}
+long double cosine(long double x) {
+    return std::fabs(x) >= kTrigLimit ? 0.0L : std::cos(x);
+}
+
+long double applyFunction(NodeKind kind, long double x) {
+    switch (kind) {
+        case NodeKind::Cos:
+            return cosine(x);
+        case NodeKind::Sin:
+            return sine(x);
+        case NodeKind::Tg:
+            return tangent(x);
+        case NodeKind::Ctg:
+            return 1.0L / tangent(x);
+        case NodeKind::Abs:
+            return std::fabs(x);
+        case NodeKind::Sgn:
+            return x > 0 ? 1.0L : (x < 0 ? -1.0L : 0.0L);
+        case NodeKind::Sqrt:
+            return std::sqrt(x);
+        case NodeKind::Ln:
+            return std::log(x);
+        case NodeKind::Exp:
+            return std::exp(x);
+        case NodeKind::ArcSin:
+            return std::atan2(x, std::sqrt(1.0L - x * x));
+        case NodeKind::ArcCos:
+            return std::atan2(std::sqrt(1.0L - x * x), x);
+        case NodeKind::ArcTg:
+            return std::atan2(x, 1.0L);
+        case NodeKind::ArcCtg:
+            return kHalfPi - std::atan(x);
+        // The hyperbolic functions are taken literally from the two exponentials.
+        case NodeKind::Sh:
+            return (std::exp(x) - std::exp(-x)) / 2;
+        case NodeKind::Ch:
+            return (std::exp(x) + std::exp(-x)) / 2;
+        case NodeKind::Th: {
+            const long double ep = std::exp(x), em = std::exp(-x);
+            return (ep - em) / (ep + em);
+        }
+        case NodeKind::Cth: {
+            const long double ep = std::exp(x), em = std::exp(-x);
+            return (ep + em) / (ep - em);
+        }
+        case NodeKind::Heaviside:
+            return x >= 0 ? 1.0L : 0.0L;
+        default:
+            return 0.0L;
+    }
+}
+
+long double power(long double x, long double y) {
+    if (y == 0) return 1.0L;
+    if (x == 0 && y > 0) return 0.0L;
+    if (std::fabs(y) <= 2147483647.0L && y == std::trunc(y)) {
+        auto n = static_cast<std::uint32_t>(std::fabs(y));
+        long double result = 1.0L;
+        long double square = x;
+        for (;;) {
+            if (n & 1U) result *= square;
+            n >>= 1;
+            if (n == 0) break;
+            square *= square;
+        }
+        return y < 0 ? 1.0L / result : result;
+    }
+    return std::exp(y * std::log(x));
+}
+
+constexpr int kMathFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+}  // namespace
+
+// ---- the component ----
+
+TFormulaEvaluator::TFormulaEvaluator(MessageSink showMessage)
+    : showMessage_(std::move(showMessage)) {
+    setFormula("0");
+}
+
+TFormulaEvaluator::~TFormulaEvaluator() = default;
+
+void TFormulaEvaluator::setFormula(std::string text) {
+    tree_.reset();
+    program_.clear();
+    literals_.clear();
+    for (char& c : text) c = toLowerAscii(c);
+    formula_ = std::move(text);
+    parse();
+    // Everything is settled before the message, which may let other events run.
+    if (!tree_ && showMessage_) showMessage_(kFormulaErrorMessage);
+}
+
+void TFormulaEvaluator::setVariables(std::vector<std::string> names) {
+    variables_ = std::move(names);
+    setFormula(formula_);
+}
+
+void TFormulaEvaluator::parse() {
+    Parser parser(formula_, variables_, decimalSeparator());
+    tree_ = parser.parseFormula();
+    if (tree_) compile();
+}
+
+// Flattens the tree in postfix order (left operand before right) without recursion.
+void TFormulaEvaluator::compile() {
+    program_.clear();
+    literals_.clear();
+    literalSeparator_ = '\0';
+    unknownVariable_ = false;
+    variableCount_ = 0;
+    stackDepth_ = 0;
+
+    std::size_t depth = 0;
+    auto emit = [&](NodeKind kind, std::int32_t operand, std::size_t pops) {
+        program_.push_back({kind, operand});
+        depth = depth - pops + 1;
+        if (depth > stackDepth_) stackDepth_ = depth;
+    };
+    auto emitNode = [&](const ExprNode& node) {
+        switch (node.kind) {
+            case NodeKind::Number:
+                literals_.push_back({node.text, 0.0L, false});
+                emit(node.kind, static_cast<std::int32_t>(literals_.size() - 1), 0);
+                break;
+            case NodeKind::Variable: {
+                const long index = std::stol(node.text);
+                if (index < 0) unknownVariable_ = true;
+                if (index + 1 > variableCount_) variableCount_ = index + 1;
+                emit(node.kind, static_cast<std::int32_t>(index), 0);
+                break;
+            }
+            case NodeKind::Plus:
+            case NodeKind::Minus:
+            case NodeKind::Times:
+            case NodeKind::Divide:
+            case NodeKind::Power:
+                emit(node.kind, 0, 2);
+                break;
+            default:
+                emit(node.kind, 0, 1);
+                break;  // negation and functions
+        }
+    };
+
+    struct Visit {
+        const ExprNode* node;
+        bool operandsDone;
+    };
+    std::vector<Visit> work{{tree_.get(), false}};
+    while (!work.empty()) {
+        Visit visit = work.back();
+        work.pop_back();
+        if (visit.operandsDone || !visit.node->left) {
+            emitNode(*visit.node);
+            continue;
+        }
+        work.push_back({visit.node, true});
+        if (visit.node->right) work.push_back({visit.node->right.get(), false});
+        work.push_back({visit.node->left.get(), false});
+    }
+}
+
+void TFormulaEvaluator::convertLiterals() const {
+    const char separator = decimalSeparator();
+    if (separator == literalSeparator_) return;
+    for (Literal& literal : literals_) {
+        const auto value = tryStrToFloat(literal.text);
+        literal.converts = value.has_value();
+        literal.value = value.value_or(0.0L);
+    }
+    literalSeparator_ = separator;
+}
+
+long double TFormulaEvaluator::Evaluate(std::span<const long double> values) const {
+    if (!tree_) throw AppError("Формула не задана");
+    if (unknownVariable_ || variableCount_ > static_cast<std::int64_t>(values.size()))
+        throw AppError("Нет значения переменной формулы");
+    convertLiterals();
+    for (const Literal& literal : literals_)
+        if (!literal.converts) strToFloat(literal.text);  // throws its ConversionError
+
+    std::feclearexcept(kMathFlags);
+    // Stored through a volatile so that no arithmetic moves past the test of the flags.
+    volatile long double result = run(values);
+    const int raised = std::fetestexcept(kMathFlags);
+    if (raised & FE_DIVBYZERO) throw MathError("Деление на ноль");
+    if (raised & FE_OVERFLOW) throw MathError("Переполнение");
+    if (raised & FE_INVALID) throw MathError("Недопустимая операция");
+    return result;
+}
+
+long double TFormulaEvaluator::run(std::span<const long double> values) const {
+    constexpr std::size_t kSmallStack = 32;
+    std::array<long double, kSmallStack> small;
+    std::vector<long double> large;
+    long double* stack = small.data();
+    if (stackDepth_ > kSmallStack) {
+        large.resize(stackDepth_);
+        stack = large.data();
+    }
+    // end points past the topmost value; the depth and the variable indices were checked
+    // when the program was made and at the start of Evaluate.
+    long double* end = stack;
+    for (const Instruction& op : program_) {
+        switch (op.kind) {
+            case NodeKind::Number:
+                *end++ = literals_[op.operand].value;
+                break;
+            case NodeKind::Variable:
+                *end++ = values[op.operand];
+                break;
+            case NodeKind::Plus:
+                --end, end[-1] = end[-1] + end[0];
+                break;
+            case NodeKind::Minus:
+                --end, end[-1] = end[-1] - end[0];
+                break;
+            case NodeKind::Times:
+                --end, end[-1] = end[-1] * end[0];
+                break;
+            case NodeKind::Divide:
+                --end, end[-1] = end[-1] / end[0];
+                break;
+            case NodeKind::Power:
+                --end, end[-1] = power(end[-1], end[0]);
+                break;
+            case NodeKind::Negate:
+                end[-1] = -end[-1];
+                break;
+            default:
+                end[-1] = applyFunction(op.kind, end[-1]);
+                break;
+        }
+    }
+    return end[-1];
+}
+
+}  // namespace zeadc
