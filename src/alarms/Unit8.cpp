@@ -1,0 +1,114 @@
+#include "alarms/Unit8.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/Conversions.h"
+
+namespace zeadc {
+
+namespace {
+
+template <typename C, typename... Args>
+std::array<C, kChannels> numbered(int first, const char* prefix, Args... args) {
+    auto name = [&](int i) { return prefix + std::to_string(first + i); };
+    return {C{name(0), args...}, C{name(1), args...}, C{name(2), args...}, C{name(3), args...},
+            C{name(4), args...}};
+}
+
+std::array<Label, kChannels> rowCaptions() {
+    return {Label{"Label6", "Канал 1-й"}, Label{"Label7", "Канал 2-й"},
+            Label{"Label8", "Канал 3-й"}, Label{"Label9", "Канал 4-й"},
+            Label{"Label10", "Канал 5-й"}};
+}
+
+// A limit as the record keeps it: a typed number, or the default when the text is not
+// one or lies beyond what a Double can hold.
+double storedLimit(const std::string& text, double fallback) {
+    const long double value = strToFloatDef(text, fallback);
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<double>::max())
+        return fallback;
+    return static_cast<double>(value);
+}
+
+}  // namespace
+
+TForm8::TForm8(MeasurementState& state, Speaker& speaker)
+    : Form("Form8", "Настройка сигнализации"),
+      RowCaption(rowCaptions()),
+      MinEdit(numbered<Edit>(1, "Edit", std::string("0"))),
+      MaxEdit(numbered<Edit>(6, "Edit")),
+      SpeakerBox(numbered<CheckBox>(1, "CheckBox")),
+      ToneBar(numbered<TrackBar>(1, "TrackBar")),
+      state_(state),
+      speaker_(speaker) {
+    setBorderStyle(BorderStyle::Single);
+    setFixedSize(kWidth, kHeight);
+    layOut();
+    for (int k = 0; k < kChannels; ++k) {
+        ToneBar[k].setRange(0, kMaxTonePosition);
+        ToneBar[k].onChange = [this, k] { trackBarChange(k + 1); };
+    }
+    Button1.onClick = [this] { Button1Click(); };
+    onClose = [this] { hide(); };
+}
+
+void TForm8::layOut() {
+    add(Label1, nullptr, 76, 4, 170, 13);
+    add(Label2, nullptr, 82, 18, 160, 13);
+    add(Label3, nullptr, 88, 38, 30, 13);
+    add(Label4, nullptr, 144, 38, 30, 13);
+    add(Label5, nullptr, 190, 38, 124, 13);
+    for (int k = 0; k < kChannels; ++k) {
+        const int top = 58 + 30 * k;
+        add(RowCaption[k], nullptr, 8, top + 4, 64, 13);
+        add(MinEdit[k], nullptr, 72, top, 50, 21);
+        add(MaxEdit[k], nullptr, 128, top, 50, 21);
+        add(SpeakerBox[k], nullptr, 188, top + 2, 17, 17);
+        add(ToneBar[k], nullptr, 208, top - 2, 104, 26);
+    }
+    add(Button1, nullptr, 120, 206, 75, 25);
+}
+
+void TForm8::FormCreate(const Desktop& desktop, const std::string& settingsPath) {
+    const DesktopSize screen = desktop.size();
+    placeLowCentre(screen.width, screen.height);
+    applyColors();
+    for (Edit& max : MaxEdit) max.setText(state_.FullScaleEdit.text());
+    state_.AlarmTone.fill(kStartTone);
+    zagr(settingsPath);
+}
+
+void TForm8::applyColors() {
+    for (int k = 0; k < kChannels; ++k) RowCaption[k].setFontColor(state_.ChannelColor[k]);
+    setColor(state_.BackColor);
+}
+
+void TForm8::zagr(const std::string& settingsPath) {
+    SettingsRecord record;
+    if (!readSettingsFile(settingsPath, record)) return;
+    for (int k = 0; k < kChannels; ++k) {
+        MinEdit[k].setText(floatToStr(record.AlarmBandMin[k]));
+        MaxEdit[k].setText(floatToStr(record.AlarmBandMax[k]));
+    }
+    // Switches before pitches: a stored pitch then sounds its test tone once.
+    for (int k = 0; k < kChannels; ++k) SpeakerBox[k].setChecked(record.SpeakerOn[k] == 1);
+    for (int k = 0; k < kChannels; ++k) ToneBar[k].setPosition(record.TonePosition[k]);
+}
+
+void TForm8::trackBarChange(int channel) {
+    const int k = channel - 1;
+    state_.AlarmTone[k] = (ToneBar[k].position() + 1) * 100;
+    if (SpeakerBox[k].checked()) speaker_.beep(state_.AlarmTone[k], kTestToneMs);
+}
+
+void TForm8::fillRecord(SettingsRecord& record) const {
+    for (int k = 0; k < kChannels; ++k) {
+        record.AlarmBandMin[k] = storedLimit(MinEdit[k].text(), 0.0);
+        record.AlarmBandMax[k] = storedLimit(MaxEdit[k].text(), 10.0);
+        record.SpeakerOn[k] = SpeakerBox[k].checked() ? 1 : 0;
+        record.TonePosition[k] = ToneBar[k].position();
+    }
+}
+
+}  // namespace zeadc

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "alarms/AlarmMonitor.h"
+#include "alarms/Unit8.h"
+#include "core/MeasurementState.h"
+#include "platform/Controls.h"
+#include "platform/Conversions.h"
+#include "platform/Services.h"
+
+namespace zeadc::test {
+
+struct Tone {
+    int hz;
+    int ms;
+    bool operator==(const Tone&) const = default;
+};
+
+inline void PrintTo(const Tone& t, std::ostream* os) {
+    *os << t.hz << " Hz/" << t.ms << " ms";
+}
+
+class RecordingSpeaker final : public Speaker {
+  public:
+    void beep(int hz, int ms) override { tones.push_back({hz, ms}); }
+    std::vector<Tone> tones;
+};
+
+// The alarm window created as at start-up with no settings file, the main window's
+// five indicators set up, and a monitor over them.
+class AlarmFixture : public ::testing::Test {
+  protected:
+    AlarmFixture() {
+        setDecimalSeparator(',');
+        state.setDefaultColors();
+        setUpExtremeIndicators(indicators);
+    }
+
+    // Channel n (1..5): its value text, limits, speaker switch and tone position.
+    void setChannel(int n, const char* value, const char* min, const char* max, bool speaker = true,
+                    int position = 0) {
+        state.ChannelEdit[n - 1].setText(value);
+        form.MinEdit[n - 1].setText(min);
+        form.MaxEdit[n - 1].setText(max);
+        form.SpeakerBox[n - 1].setChecked(speaker);
+        form.ToneBar[n - 1].setPosition(position);
+    }
+    ExtremeState stateOf(int n) const { return extremeStateOf(labels[n - 1]); }
+
+    MeasurementState state;
+    RecordingSpeaker speaker;
+    TForm8 form{state, speaker};
+    std::array<Label, kChannels> labels{Label{"Label1"}, Label{"Label2"}, Label{"Label3"},
+                                        Label{"Label4"}, Label{"Label5"}};
+    ExtremeIndicators indicators{&labels[0], &labels[1], &labels[2], &labels[3], &labels[4]};
+    AlarmMonitor monitor{state, form, indicators, speaker};
+};
+
+}  // namespace zeadc::test
