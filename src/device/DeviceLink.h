@@ -1,0 +1,74 @@
+#pragma once
+
+// The request-reply poll loop, the output commands and the modem-line status of the
+// converter on the serial line. The main window's handlers of the same names call in here.
+
+#include <functional>
+#include <string>
+
+#include "core/MeasurementState.h"
+#include "platform/SerialPort.h"
+#include "platform/Timer.h"
+
+namespace zeadc {
+
+// LinkStatus texts.
+inline constexpr const char* kStatusExchanging = "Идёт обмен";
+inline constexpr const char* kStatusPortOn = "Порт включен";
+inline constexpr const char* kStatusDeviceOn = "АЦП включен";
+inline constexpr const char* kStatusNoLink = "Нет связи";
+inline constexpr const char* kStatusEmulation = "Эмуляция";
+
+// Time allowed for a complete reply at a baud index (0..14; outside that, 9600): a fixed
+// allowance for the adapter, the device and a busy GUI thread, plus the line time of a
+// request queued behind six output commands and its two-byte reply, with room to spare.
+int replyTimeoutMs(int baudIndex);
+
+class DeviceLink {
+  public:
+    using StatusSetter = std::function<void(const std::string&)>;
+
+    // measuring: true while the measurement timer (Timer1) runs.
+    // setStatus: writes LinkStatus (the COM-port window's Edit1).
+    DeviceLink(MeasurementState& state, SerialPort& port, TimerEngine& engine,
+               std::function<bool()> measuring, StatusSetter setStatus);
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    // Sends the next channel request ("1".."5") and advances PollIndex.
+    void Button1Click();
+    // The receive handler: count bytes are waiting.
+    void SerialPort1RxChar(int count);
+    // Sends the six output commands from OutputOn.
+    void klu4i();
+    // Sends "a".."f" when the port is open; OutputOn stays as it is.
+    void allOff();
+    void SerialPort1CTSChange(bool on) { modemLineChanged(on); }
+    void SerialPort1DSRChange(bool on) { modemLineChanged(on); }
+    void SerialPort1RLSDChange(bool on) { modemLineChanged(on); }
+
+    int ReplyHi() const { return replyHi_; }
+    int ReplyLo() const { return replyLo_; }
+    // Bytes of a reply that has begun but is not complete yet.
+    const std::string& partialReply() const { return partial_; }
+    // Runs the reply time-out; armed after every request, idle once it finds nothing to await.
+    Timer& ReplyTimer() { return replyTimer_; }
+
+  private:
+    void fileReply();
+    void writeRequest(int channel);
+    void armReplyTimer();
+    void replyTimedOut();
+    void modemLineChanged(bool on);
+
+    MeasurementState& state_;
+    SerialPort& port_;
+    std::function<bool()> measuring_;
+    StatusSetter setStatus_;
+    Timer replyTimer_;
+    int replyHi_ = 0;
+    int replyLo_ = 0;
+    std::string partial_;
+};
+
+}  // namespace zeadc
