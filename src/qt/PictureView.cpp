@@ -1,0 +1,31 @@
+#include "qt/PictureView.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace zeadc {
+
+PictureView::PictureView(QtCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(canvas_.width(), canvas_.height());
+    canvas_.setChangeListener([this] { pictureChanged(); });
+}
+
+PictureView::~PictureView() {
+    canvas_.setChangeListener(nullptr);
+}
+
+void PictureView::pictureChanged() {
+    if (repaintPending_) return;
+    repaintPending_ = true;
+    update();
+}
+
+void PictureView::paintEvent(QPaintEvent* event) {
+    repaintPending_ = false;
+    ++paintCount_;
+    QPainter painter(this);
+    painter.drawImage(event->rect(), canvas_.image(), event->rect());
+}
+
+}  // namespace zeadc
