@@ -1,0 +1,303 @@
+// The device link through a real pseudo-terminal: QtSerialPort in a Qt event loop against
+// the zeadc-sim program. Waits are on events with generous time-outs.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "SimulatorProcess.h"
+#include "device/DeviceLink.h"
+#include "device/Unit2.h"
+#include "platform/Errors.h"
+#include "qt/QtSerialPort.h"
+
+namespace zeadc {
+namespace {
+
+using test::SimulatorProcess;
+
+constexpr int kWaitMs = 15000;
+
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override { app_ = std::make_unique<QCoreApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char name_[16] = "serial_pty";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QCoreApplication> app_;
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Runs the event loop until the condition holds or the time is up.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// Runs the event loop for a while: for checks that something does NOT happen.
+void keepRunning(int ms) {
+    waitFor([] { return false; }, ms);
+}
+
+// Qt timers for the link's reply timer; each expiry runs through `run`, as the program's
+// engine runs it through the dispatcher.
+class QTimerEngine final : public TimerEngine {
+  public:
+    std::function<void(const std::function<void()>&)> run = [](const auto& f) { f(); };
+
+    void arm(Timer& timer, int periodMs) override {
+        auto& t = timers_[&timer];
+        if (!t) {
+            t = std::make_unique<QTimer>();
+            t->setTimerType(Qt::PreciseTimer);
+            QObject::connect(t.get(), &QTimer::timeout,
+                             [this, &timer] { run([&] { timer.expire(); }); });
+        }
+        t->start(periodMs);
+    }
+    void disarm(Timer& timer) override {
+        if (auto it = timers_.find(&timer); it != timers_.end()) it->second->stop();
+    }
+
+  private:
+    std::map<Timer*, std::unique_ptr<QTimer>> timers_;
+};
+
+std::vector<std::string> withPrefix(const std::vector<std::string>& lines,
+                                    const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+std::vector<std::string> constantWaves() {
+    return {"--wave",      "1=const:101", "--wave",      "2=const:202", "--wave",
+            "3=const:303", "--wave",      "4=const:404", "--wave",      "5=const:1023"};
+}
+
+class SerialPty : public ::testing::Test {
+  protected:
+    void startSimulator(std::vector<std::string> options) {
+        sim = std::make_unique<SimulatorProcess>(ZEADC_SIM_PATH, std::move(options));
+        port = std::make_unique<QtSerialPort>(std::vector<std::string>{sim->folder()});
+        link = std::make_unique<DeviceLink>(
+            state, *port, engine, [this] { return measuring; },
+            [this](const std::string& s) {
+                status = s;
+                if (s == kStatusExchanging) ++replies;
+            });
+        // As the dispatcher does: an error stops the handler and is shown.
+        port->onRxChar = [this](int n) { guarded([&] { link->SerialPort1RxChar(n); }); };
+        port->onLineError = [this](const std::string& m) { errors.push_back(m); };
+        engine.run = [this](const std::function<void()>& f) { guarded(f); };
+    }
+    void openPort(int baudIndex = kDefaultBaudIndex) {
+        port->setPort(sim->portPath());
+        port->setBaudIndex(baudIndex);
+        port->open();
+    }
+    void guarded(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            errors.push_back(e.what());
+        }
+    }
+    void start() {
+        state.PollIndex = 0;
+        link->Button1Click();
+        measuring = true;
+    }
+    void stop() {
+        state.PollIndex = 11;
+        measuring = false;
+    }
+
+    MeasurementState state;
+    QTimerEngine engine;
+    std::unique_ptr<SimulatorProcess> sim;
+    std::unique_ptr<QtSerialPort> port;
+    std::unique_ptr<DeviceLink> link;
+    bool measuring = false;
+    std::string status;
+    int replies = 0;
+    std::vector<std::string> errors;
+};
+
+TEST_F(SerialPty, RequestsCycleOneToFiveAndCountsAreFiledPerChannel) {
+    startSimulator(constantWaves());
+    openPort();
+    start();
+    ASSERT_TRUE(waitFor([&] { return replies >= 50; })) << "replies: " << replies;
+    stop();
+    EXPECT_EQ(state.RawCount, (std::array<std::int32_t, 5>{101, 202, 303, 404, 1023}));
+    EXPECT_EQ(status, "Идёт обмен");
+    EXPECT_TRUE(errors.empty());
+
+    const auto requests = withPrefix(sim->log(), "request");
+    ASSERT_GE(requests.size(), 50u);
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        ASSERT_EQ(requests[i], "request " + std::to_string(i % 5 + 1)) << "at " << i;
+}
+
+TEST_F(SerialPty, OutputLettersAndTheAllOffSequenceReachTheDevice) {
+    startSimulator({});
+    openPort();
+    state.OutputOn = {1, 0, 2, 1, 0, 1};
+    link->klu4i();
+    link->allOff();
+    ASSERT_TRUE(waitFor([&] { return withPrefix(sim->log(), "output").size() >= 12; }));
+    const std::vector<std::string> expected{"output 1 on",  "output 2 off", "output 3 off",
+                                            "output 4 on",  "output 5 off", "output 6 on",
+                                            "output 1 off", "output 2 off", "output 3 off",
+                                            "output 4 off", "output 5 off", "output 6 off"};
+    EXPECT_EQ(withPrefix(sim->log(), "output"), expected);
+    EXPECT_EQ(state.OutputOn, (std::array<std::int32_t, 6>{1, 0, 2, 1, 0, 1}));
+}
+
+TEST_F(SerialPty, ComPortWindowListsOpensAndSwitchesOffThroughTheSimulator) {
+    startSimulator(constantWaves());
+    TForm2 form(*port, [this] { link->allOff(); });
+    form.Button1.click();
+    const auto& names = form.ComboBox1.items();
+    EXPECT_NE(std::find(names.begin(), names.end(), sim->portPath()), names.end());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](std::string a, std::string b) {
+        for (auto* s : {&a, &b})
+            for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return a < b;
+    }));
+
+    form.ComboBox1.setText(sim->portPath());
+    form.ComboBox2.setItemIndex(12);
+    form.Button2.click();
+    ASSERT_TRUE(port->isOpen());
+    EXPECT_EQ(form.Button1.caption(), "Выключить порт");
+    start();
+    ASSERT_TRUE(waitFor([&] { return replies >= 5; }));
+    stop();
+
+    form.Button1.click();
+    EXPECT_FALSE(port->isOpen());
+    ASSERT_TRUE(waitFor([&] { return withPrefix(sim->log(), "output").size() >= 6; }));
+    EXPECT_EQ(withPrefix(sim->log(), "output").back(), "output 6 off");
+    // The port can be opened again after it was switched off.
+    form.Button2.click();
+    EXPECT_TRUE(port->isOpen());
+}
+
+class FaultyDevice : public SerialPty, public ::testing::WithParamInterface<const char*> {};
+
+// Replies in pieces or behind stray bytes still land on their own channels.
+TEST_P(FaultyDevice, RepliesStillLandOnTheirChannels) {
+    auto options = constantWaves();
+    options.push_back(GetParam());
+    startSimulator(options);
+    openPort();
+    start();
+    ASSERT_TRUE(waitFor([&] { return replies >= 30; })) << "replies: " << replies;
+    stop();
+    EXPECT_EQ(state.RawCount, (std::array<std::int32_t, 5>{101, 202, 303, 404, 1023}));
+    EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultyDevice, ::testing::Values("--split", "--stray=3"));
+
+TEST_F(SerialPty, SilentDeviceShowsNoLinkAndIsAskedAgain) {
+    startSimulator({"--silent"});
+    openPort();
+    start();
+    ASSERT_TRUE(waitFor([&] { return withPrefix(sim->log(), "request 1").size() >= 3; }));
+    EXPECT_EQ(status, "Нет связи");
+    EXPECT_EQ(state.RawCount, (std::array<std::int32_t, 5>{}));
+    EXPECT_EQ(state.PollIndex, 1);
+    EXPECT_EQ(withPrefix(sim->log(), "request").size(), withPrefix(sim->log(), "request 1").size());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SerialPty, HangUpMidPollClosesThePortReportsOnceAndGoesIdle) {
+    startSimulator({"--hangup-after", "12"});
+    openPort();
+    start();
+    ASSERT_TRUE(waitFor([&] { return !errors.empty(); }));
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_EQ(replies, 12);
+    // The reply timer finds the port closed and stops: nothing is left running.
+    ASSERT_TRUE(waitFor([&] { return !link->ReplyTimer().enabled(); }));
+    keepRunning(500);
+    ASSERT_EQ(errors.size(), 1u) << errors.back();
+    EXPECT_NO_THROW(link->klu4i());  // a closed port takes no commands and raises nothing
+    EXPECT_TRUE(waitFor([&] { return sim->exited(); }));
+}
+
+TEST_F(SerialPty, EveryBaudRateOfTheListOpens) {
+    startSimulator({"--wave", "1=const:77"});
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(kBaudRates[i]);
+        ASSERT_NO_THROW(openPort(i));
+        port->close();
+    }
+    openPort(14);
+    start();
+    ASSERT_TRUE(waitFor([&] { return replies >= 1; }));
+    EXPECT_EQ(state.RawCount[0], 77);
+}
+
+TEST_F(SerialPty, OpenErrorsCarryTheirMessages) {
+    startSimulator({});
+    port->setPort(sim->folder() + "/no-such-port");
+    try {
+        port->open();
+        FAIL() << "opened a port that does not exist";
+    } catch (const SerialError& e) {
+        EXPECT_STREQ(e.what(), "Попытка открыть несуществующий COM-порт");
+    }
+    EXPECT_FALSE(port->isOpen());
+
+    openPort();
+    QtSerialPort second(std::vector<std::string>{});
+    second.setPort(sim->portPath());
+    try {
+        second.open();
+        FAIL() << "opened a port that is in use";
+    } catch (const SerialError& e) {
+        EXPECT_STREQ(e.what(), "Порт занят другой программой");
+    }
+}
+
+TEST_F(SerialPty, PortTheUserMayNotOpenNamesTheDialoutGroup) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may open any port";
+    startSimulator({});
+    const std::string locked = sim->folder() + "/locked";
+    ::close(::creat(locked.c_str(), 0));
+    port->setPort(locked);
+    try {
+        port->open();
+        FAIL() << "opened a port without permission";
+    } catch (const SerialError& e) {
+        EXPECT_NE(std::string(e.what()).find("usermod -aG"), std::string::npos) << e.what();
+    }
+}
+
+TEST(SerialPortNames, BareNamesLiveUnderDevAndPathsStayAsTheyAre) {
+    EXPECT_EQ(QtSerialPort::systemLocation("ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(QtSerialPort::systemLocation("/tmp/zeadc-sim/adc0"), "/tmp/zeadc-sim/adc0");
+}
+
+}  // namespace
+}  // namespace zeadc
