@@ -61,14 +61,6 @@ ExtremeState extremeStateOf(const Label& indicator) {
     return ExtremeState::Start;
 }
 
-void applyPollInterval(MeasurementState& state, Timer& deviceTimer, Timer& emulationTimer) {
-    std::int32_t interval = strToIntDef(state.PollIntervalEdit.text(), 1000);
-    if (interval == 0) interval = 1;
-    state.PollInterval = interval;
-    deviceTimer.setInterval(interval);
-    emulationTimer.setInterval(interval);
-}
-
 void AlarmMonitor::check() {
     for (int k = 0; k < kChannels; ++k) {
         // Only the final state of a tick is ever shown, so the label is set once.

@@ -8,6 +8,7 @@
 
 #include "alarms/Unit8.h"
 #include "core/MeasurementState.h"
+#include "core/MeasurementTick.h"
 #include "platform/Controls.h"
 #include "platform/Services.h"
 #include "platform/Timer.h"
@@ -27,10 +28,7 @@ void showExtremeState(Label& indicator, ExtremeState state);
 // The state an indicator shows, read back from its colour (Start for anything else).
 ExtremeState extremeStateOf(const Label& indicator);
 
-// Step 3 of the alarm tick: "Скорость, мкс." as an integer (1000 when it is not one,
-// 1 for 0) into PollInterval and both measurement timers. Equal intervals leave a
-// running timer alone.
-void applyPollInterval(MeasurementState& state, Timer& deviceTimer, Timer& emulationTimer);
+// Step 3 of the alarm tick, shared with the measurement tick, is applyPollInterval.
 
 class AlarmMonitor {
   public:

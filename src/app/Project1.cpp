@@ -1,0 +1,98 @@
+#include "app/Project1.h"
+
+#include "platform/Conversions.h"
+#include "platform/Errors.h"
+
+namespace zeadc {
+
+Project1::Project1(const Services& services)
+    : Form1(state, services.port, services.timers, services.desktop, services.clock),
+      Form2(services.port, [this] { link.allOff(); }),
+      Form8(state, services.speaker),
+      link(
+          state, services.port, services.timers, [this] { return Form1.Timer1.enabled(); },
+          [this](const std::string& text) { Form2.setLinkStatus(text); }),
+      chart(state, services.canvas, services.clock, services.desktop),
+      alarms(state, Form8,
+             {&Form1.ExtremeLabel[0], &Form1.ExtremeLabel[1], &Form1.ExtremeLabel[2],
+              &Form1.ExtremeLabel[3], &Form1.ExtremeLabel[4]},
+             services.speaker),
+      services_(services),
+      carried_(defaultSettingsRecord()) {
+    TForm1::Links links;
+    links.link = &link;
+    links.comPort = &Form2;
+    links.chart = &chart;
+    links.alarmWindow = &Form8;
+    links.alarms = &alarms;
+    links.shell = &services.shell;
+    links.canvas = &services.canvas;
+    links.sohr = [this] { sohr(); };
+    Form1.attach(links);
+    Form1.Image1.setCanvas(&services.canvas);
+    wireSerialEvents();
+}
+
+void Project1::wireSerialEvents() {
+    SerialPort& port = services_.port;
+    EventDispatcher& d = services_.dispatcher;
+    port.onRxChar = [this, &d](int count) { d.runEvent([&] { Form1.SerialPort1RxChar(count); }); };
+    port.onCtsChange = [this, &d](bool on) { d.runEvent([&] { Form1.SerialPort1CTSChange(on); }); };
+    port.onDsrChange = [this, &d](bool on) { d.runEvent([&] { Form1.SerialPort1DSRChange(on); }); };
+    port.onRlsdChange = [this, &d](bool on) {
+        d.runEvent([&] { Form1.SerialPort1RLSDChange(on); });
+    };
+    port.onLineError = [this, &d](const std::string& message) {
+        d.runEvent([&] {
+            // The device is gone and the port already closed: stop measuring, let the
+            // operator open a port again, and say why once.
+            Form1.N3Click();
+            Form2.setLinkStatus(kStatusNoLink);
+            Form2.Button1.setCaption("Опрос портов");
+            Form2.Button2.setEnabled(true);
+            Form2.Button3.setEnabled(false);
+            throw SerialError(message);
+        });
+    };
+}
+
+void Project1::create() {
+    // The file as it stands now, for the fields whose windows are not built yet.
+    SettingsRecord loaded;
+    if (readSettingsFile(kSettingsFileName, loaded)) carried_ = loaded;
+    // The formula editor sets this when it is created; until it exists nothing blocks Start.
+    state.FormulasChecked = 1;
+
+    Form1.FormCreate();
+    Form2.FormCreate(services_.desktop, state.BackColor);
+    Form8.FormCreate(services_.desktop, kSettingsFileName);
+    Form1.show();
+}
+
+SettingsRecord Project1::collectSettings() const {
+    SettingsRecord r = carried_;
+    r.PlotStep = strToIntDef(state.PlotStepEdit.text(), 1);
+    r.PollInterval = strToIntDef(state.PollIntervalEdit.text(), 10);
+    r.GridLineCount = strToIntDef(state.GridLinesEdit.text(), 10);
+    r.FullScaleVolts = strToIntDef(state.FullScaleEdit.text(), 10);
+    for (std::size_t k = 0; k < kChannels; ++k)
+        r.ChannelColor[k] = static_cast<std::int32_t>(state.ChannelColor[k]);
+    r.GridColor = static_cast<std::int32_t>(state.GridColor);
+    r.BackColor = static_cast<std::int32_t>(state.BackColor);
+    // The offsets window's up-downs hold 16-bit positions.
+    for (std::size_t k = 0; k < kChannels; ++k)
+        r.OffsetStep[k] = static_cast<std::int16_t>(state.OffsetStep[k]);
+    r.RecordingOn = Form1.RecordingOn() ? 1 : 0;
+    Form8.fillRecord(r);
+    return r;
+}
+
+void Project1::sohr() {
+    writeSettingsFile(kSettingsFileName, collectSettings());
+}
+
+std::vector<Form*> Project1::forms() {
+    return {&Form1, &Form2, &Form8};
+}
+
+}  // namespace zeadc

@@ -1,0 +1,368 @@
+#include "app/Unit1.h"
+
+#include "alarms/AlarmMonitor.h"
+#include "alarms/Unit8.h"
+#include "app/Commands.h"
+#include "core/StripChart.h"
+#include "device/DeviceLink.h"
+#include "device/Unit2.h"
+#include "platform/Canvas.h"
+#include "platform/Conversions.h"
+#include "platform/Errors.h"
+#include "settings/SettingsRecord.h"
+
+namespace zeadc {
+
+namespace {
+
+constexpr const char* kMonthNames[12] = {"января",   "февраля", "марта",  "апреля",
+                                         "мая",      "июня",    "июля",   "августа",
+                                         "сентября", "октября", "ноября", "декабря"};
+constexpr const char* kWeekdayNames[7] = {"воскресенье", "понедельник", "вторник", "среда",
+                                          "четверг",     "пятница",     "суббота"};
+
+constexpr int kToolBarHeight = 57;
+constexpr int kStatusBarHeight = 19;
+constexpr int kFieldPanelWidth = 145;
+
+// Windows' tray callback mouse messages.
+constexpr int kLeftButtonUp = 514;
+constexpr int kLeftDoubleClick = 515;
+constexpr int kRightButtonUp = 517;
+
+}  // namespace
+
+std::string dateLine(const DateTime& today) {
+    return "Сегодня " + std::to_string(today.day) + " " + kMonthNames[(today.month - 1) % 12] +
+           " " + std::to_string(today.year) + " года, " + kWeekdayNames[(today.weekday - 1) % 7];
+}
+
+TForm1::TForm1(MeasurementState& state, SerialPort& port, TimerEngine& engine,
+               const Desktop& desktop, const Clock& clock)
+    : Form("Form1", kMainCaption),
+      Timer1(engine, "Timer1", 50, false),
+      Timer2(engine, "Timer2", 50, false),
+      Timer3(engine, "Timer3", 500, true),
+      st_(state),
+      port_(port),
+      desktop_(desktop),
+      clock_(clock),
+      tick_(state, Timer1, Timer2) {
+    setSizeLimits(833, 387);
+    setBounds(0, 0, 833, 387);
+    Font f;
+    f.name = "MS Sans Serif";
+    f.size = 8;
+    setFont(f);
+    layOut();
+    Timer1.onTimer = [this] { Button2Click(); };
+    Timer2.onTimer = [this] { Button2Click(); };
+    Timer3.onTimer = [this] { Button4Click(); };
+    Button1.onClick = [this] { Button1Click(); };
+    Button2.onClick = [this] { Button2Click(); };
+    Button3.onClick = [this] { Button3Click(); };
+    Button4.onClick = [this] { Button4Click(); };
+    Panel4.onClick = [this] { Panel4Click(); };
+    Panel5.onMouseDown = [this] { Panel5MouseDown(); };
+    Panel5.onMouseUp = [this] { Panel5MouseUp(); };
+    Panel5.onClick = [this] { Button3Click(); };
+}
+
+void TForm1::attach(const Links& links) {
+    links_ = links;
+    tick_.hooks.chart = [this] {
+        if (!links_.chart) return;
+        links_.chart->step(chartW_, chartH_);
+        Image1.invalidate();
+    };
+}
+
+void TForm1::layOut() {
+    add(Panel1, nullptr, 0, 0, width(), kToolBarHeight).setAlign(Align::Top);
+    layOutToolBar();
+    add(StatusBar1, nullptr, 0, 0, width(), kStatusBarHeight).setAlign(Align::Bottom);
+    StatusBar1.setPanelWidths({200, 200, 50, 50, 50, 50, 50, 50, 50});
+    add(Panel2, nullptr, 0, 0, kFieldPanelWidth, 0).setAlign(Align::Right);
+    layOutFieldPanel();
+    add(Panel3, nullptr, 0, 0, 0, 0).setAlign(Align::Client);
+    Panel3.setBevelOuter(Bevel::Lowered);
+    add(Image1, &Panel3, 0, 0, 0, 0);
+    add(Label6, &Panel3, 0, 0, 0, 24);
+    Label6.setHint("Линейка времени: 1 деление = 5 пикс");
+    Label6.setTransparent(true);
+    // Hidden buttons that code clicks to run a handler.
+    for (Button* b : {&Button1, &Button2, &Button3, &Button4}) {
+        add(*b, &Panel3, 0, 0, 75, 25);
+        b->setVisible(false);
+    }
+    Button3.setHint("Перерисовка экрана");
+}
+
+void TForm1::layOutToolBar() {
+    const auto& order = toolBar();
+    const int count = static_cast<int>(order.size());
+    for (int i = 0; i < count; ++i) {
+        const CommandInfo* info = findCommand(order[static_cast<std::size_t>(i)]);
+        auto button = std::make_unique<Button>("BitBtn" + std::to_string(i + 1), std::string{},
+                                               ControlKind::SpeedButton);
+        button->setHint(std::string(info->toolHint));
+        button->setGlyph(std::string(info->glyph));
+        const int fromRight = count - i;  // 3, 2, 1 for the right-hand group
+        if (fromRight <= kToolBarRightButtons) {
+            add(*button, &Panel1, 0, 8, 41, 41);
+            button->setRightMargin(8 + (fromRight - 1) * 48);
+        } else {
+            add(*button, &Panel1, 8 + 48 * i, 8, 41, 41);
+        }
+        const std::string handler(info->handler);
+        button->onClick = [this, handler] {
+            if (auto run = command(handler)) run();
+        };
+        ToolButtons.push_back(std::move(button));
+    }
+}
+
+void TForm1::layOutFieldPanel() {
+    static const char* const toggleHints[kChannels] = {
+        "Вкл/Выкл 1-й индикатор", "Вкл/Выкл 2-й индикатор", "Вкл/Выкл 3-й индикатор",
+        "Вкл/Выкл 4-й индикатор", "Вкл/Выкл 5-й индикатор"};
+    static const char* const toggleHandlers[kChannels] = {"N15Click", "N21Click", "N31Click",
+                                                          "N41Click", "N51Click"};
+    for (int k = 0; k < kChannels; ++k) {
+        const int y = 8 + 24 * k;
+        add(ExtremeLabel[static_cast<std::size_t>(k)], &Panel2, 10, y, 60, 22);
+        Button& toggle = IndicatorToggle[static_cast<std::size_t>(k)];
+        add(toggle, &Panel2, 75, y, 22, 22);
+        toggle.setHint(toggleHints[k]);
+        toggle.setGlyph("channel" + std::to_string(k + 1));
+        const std::string handler = toggleHandlers[k];
+        toggle.onClick = [this, handler] {
+            if (auto run = command(handler)) run();
+        };
+        Edit& value = st_.ChannelEdit[static_cast<std::size_t>(k)];
+        add(value, &Panel2, 105, y, 37, 21);
+        Font bold = value.font();
+        bold.bold = true;
+        value.setFont(bold);
+    }
+    setUpExtremeIndicators(
+        {&ExtremeLabel[0], &ExtremeLabel[1], &ExtremeLabel[2], &ExtremeLabel[3], &ExtremeLabel[4]});
+    Label* labels[] = {&Label7, &Label8, &Label9, &Label10};
+    Edit* edits[] = {&st_.PlotStepEdit, &st_.PollIntervalEdit, &st_.GridLinesEdit,
+                     &st_.FullScaleEdit};
+    for (int i = 0; i < 4; ++i) {
+        const int y = 130 + 22 * i;
+        add(*labels[i], &Panel2, 6, y + 3, 96, 13);
+        add(*edits[i], &Panel2, 105, y, 37, 21);
+    }
+    add(Label11, &Panel2, 6, 224, 96, 13);
+    add(Panel4, &Panel2, 105, 222, 33, 17);
+    Panel4.setHint("Запись файла детализации вкл./откл.");
+    add(Label12, &Panel2, 6, 246, 96, 13);
+    add(Panel5, &Panel2, 105, 244, 33, 17);
+    Panel5.setHint("Очистка экрана");
+    for (Panel* p : {&Panel4, &Panel5}) {
+        p->setBorderSingle(true);
+        p->setBevelOuter(Bevel::Raised);
+    }
+}
+
+void TForm1::FormCreate() {
+    const DesktopSize d = desktop_.size();
+    setBounds(0, 0, d.width, 387);
+    Image1.setBounds(0, 0, d.width, d.height);
+    st_.RawCount = {};
+    st_.LastCount = 0;
+    st_.PollIndex = 0;
+    st_.PlotX = 0;
+    st_.setDefaultColors();
+    zagr(kSettingsFileName);
+    for (int k = 0; k < kChannels; ++k) {
+        st_.ChannelEdit[static_cast<std::size_t>(k)].setFontColor(
+            st_.ChannelColor[static_cast<std::size_t>(k)]);
+        st_.ChannelEdit[static_cast<std::size_t>(k)].setColor(st_.BackColor);
+    }
+    setColor(st_.BackColor);
+    if (links_.chart) links_.chart->fillBackground();
+    Image1.invalidate();
+    if (links_.closeDetailBlock) links_.closeDetailBlock();
+}
+
+void TForm1::zagr(const std::string& settingsPath) {
+    SettingsRecord r;
+    if (!readSettingsFile(settingsPath, r)) return;
+    st_.PlotStepEdit.setText(intToStr(r.PlotStep));
+    st_.PollIntervalEdit.setText(intToStr(r.PollInterval));
+    st_.GridLinesEdit.setText(intToStr(r.GridLineCount));
+    st_.FullScaleEdit.setText(intToStr(r.FullScaleVolts));
+    for (int k = 0; k < kChannels; ++k)
+        st_.ChannelColor[static_cast<std::size_t>(k)] =
+            static_cast<Color>(r.ChannelColor[static_cast<std::size_t>(k)]);
+    st_.GridColor = static_cast<Color>(r.GridColor);
+    st_.BackColor = static_cast<Color>(r.BackColor);
+    st_.OffsetStep = r.OffsetStep;
+    Panel4.setBevelOuter(r.RecordingOn == 1 ? Bevel::Lowered : Bevel::Raised);
+}
+
+// --- device link ---------------------------------------------------------------
+
+void TForm1::Button1Click() {
+    if (links_.link) links_.link->Button1Click();
+}
+
+void TForm1::SerialPort1RxChar(int count) {
+    if (links_.link) links_.link->SerialPort1RxChar(count);
+}
+void TForm1::SerialPort1CTSChange(bool on) {
+    if (links_.link) links_.link->SerialPort1CTSChange(on);
+}
+void TForm1::SerialPort1DSRChange(bool on) {
+    if (links_.link) links_.link->SerialPort1DSRChange(on);
+}
+void TForm1::SerialPort1RLSDChange(bool on) {
+    if (links_.link) links_.link->SerialPort1RLSDChange(on);
+}
+void TForm1::klu4i() {
+    if (links_.link) links_.link->klu4i();
+}
+
+// --- ticks ---------------------------------------------------------------------
+
+void TForm1::Button2Click() {
+    tick_.run();
+}
+
+void TForm1::Button3Click() {
+    if (!links_.chart) return;
+    links_.chart->Button3Click(chartW_, chartH_);
+    Image1.invalidate();
+}
+
+void TForm1::Button4Click() {
+    if (links_.proverka) links_.proverka();
+    if (links_.skorost) links_.skorost();
+    applyPollInterval(st_, Timer1, Timer2);
+    if (links_.alarms) links_.alarms->check();
+}
+
+// --- commands ------------------------------------------------------------------
+
+void TForm1::N2Click() {
+    st_.PollIndex = 0;
+    if (!port_.isOpen()) COM1Click();
+    if (port_.isOpen() && st_.FormulasChecked == 1) {
+        Button1Click();
+        Timer1.setEnabled(true);
+        Timer2.setEnabled(false);
+    }
+}
+
+void TForm1::N3Click() {
+    st_.PollIndex = 11;
+    Timer1.setEnabled(false);
+    Timer2.setEnabled(false);
+    if (links_.closeDetailBlock) links_.closeDetailBlock();
+}
+
+void TForm1::N23Click() {
+    Timer2.setEnabled(!Timer2.enabled() && st_.FormulasChecked == 1);
+    Timer1.setEnabled(false);
+    if (links_.comPort) links_.comPort->setLinkStatus("Эмуляция");
+    if (!Timer1.enabled() && !Timer2.enabled() && links_.closeDetailBlockUnchecked)
+        links_.closeDetailBlockUnchecked();
+}
+
+void TForm1::N11Click() {
+    if (port_.isOpen() && links_.link) links_.link->allOff();
+    port_.close();
+    if (links_.sohr) links_.sohr();
+    if (links_.shell) links_.shell->quit();
+}
+
+void TForm1::COM1Click() {
+    if (links_.comPort) links_.comPort->show();
+}
+
+void TForm1::N36Click() {
+    if (links_.alarmWindow) links_.alarmWindow->show();
+}
+
+void TForm1::N7Click() {
+    Ic(1);
+    hide();
+}
+
+void TForm1::razvern() {
+    Ic(2);
+    show();
+    if (links_.shell) links_.shell->restore();
+}
+
+void TForm1::Ic(int type) {
+    if (!links_.shell) return;
+    if (type == 1) {
+        // Without a tray the window would be stranded hidden: minimise instead.
+        trayIsMinimize_ = !links_.shell->showTrayIcon(true);
+        inTray_ = true;
+        if (trayIsMinimize_) links_.shell->minimize();
+    } else if (type == 2) {
+        if (!trayIsMinimize_) links_.shell->showTrayIcon(false);
+        inTray_ = false;
+        trayIsMinimize_ = false;
+    }
+}
+
+void TForm1::TrayCallback(int mouseMessage) {
+    if (!links_.shell) return;
+    const auto [x, y] = links_.shell->cursorPos();
+    if (mouseMessage == kLeftButtonUp || mouseMessage == kLeftDoubleClick) {
+        razvern();
+    } else if (mouseMessage == kRightButtonUp) {
+        links_.shell->bringToFront();
+        links_.shell->popupTrayMenu(x, y);
+    }
+}
+
+void TForm1::N17Click() {
+    if (links_.shell) links_.shell->openHelp(kHelpFile);
+}
+
+std::function<void()> TForm1::command(std::string_view handler) {
+    static const std::map<std::string_view, void (TForm1::*)()> own = {
+        {"N2Click", &TForm1::N2Click},     {"N3Click", &TForm1::N3Click},
+        {"N23Click", &TForm1::N23Click},   {"N11Click", &TForm1::N11Click},
+        {"COM1Click", &TForm1::COM1Click}, {"N36Click", &TForm1::N36Click},
+        {"N7Click", &TForm1::N7Click},     {"razvern", &TForm1::razvern},
+        {"N17Click", &TForm1::N17Click},
+    };
+    if (auto it = own.find(handler); it != own.end()) {
+        auto member = it->second;
+        return [this, member] { (this->*member)(); };
+    }
+    if (auto it = links_.showWindow.find(std::string(handler)); it != links_.showWindow.end())
+        return it->second;
+    return {};
+}
+
+// --- status bar and switches ---------------------------------------------------
+
+void TForm1::ApplicationEvents1Hint(const std::string& hint) {
+    const DateTime today = clock_.now();
+    StatusBar1.setPanelText(0, hint);
+    const std::string status = links_.comPort ? links_.comPort->Edit1.text() : std::string{};
+    StatusBar1.setPanelText(1, "Состояние: " + status);
+    StatusBar1.setPanelText(8, dateLine(today));
+}
+
+void TForm1::Panel4Click() {
+    Panel4.setBevelOuter(Panel4.bevelOuter() == Bevel::Lowered ? Bevel::Raised : Bevel::Lowered);
+}
+
+void TForm1::Panel5MouseDown() {
+    Panel5.setBevelOuter(Bevel::Lowered);
+}
+void TForm1::Panel5MouseUp() {
+    Panel5.setBevelOuter(Bevel::Raised);
+}
+
+}  // namespace zeadc

@@ -1,0 +1,208 @@
+#include "qt/App.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTextBrowser>
+
+#include "app/Commands.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "qt/Icons.h"
+#include "qt/PictureView.h"
+
+namespace zeadc {
+
+namespace {
+QtCanvas makeDesktopCanvas(const Desktop& desktop) {
+    const DesktopSize d = desktop.size();
+    return QtCanvas(d.width, d.height);
+}
+}  // namespace
+
+DesktopSize QtDesktop::size() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return {screen->size().width(), screen->size().height()};
+}
+
+QtShell::~QtShell() = default;
+
+bool QtShell::showTrayIcon(bool on) {
+    if (!on) {
+        if (tray_) tray_->hide();
+        return true;
+    }
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    if (!tray_) {
+        tray_ = std::make_unique<QSystemTrayIcon>(applicationIcon());
+        tray_->setToolTip(QString::fromUtf8(kMainCaption));
+        connect(tray_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (!onTrayMessage) return;
+                    if (reason == QSystemTrayIcon::Trigger) onTrayMessage(514);
+                    if (reason == QSystemTrayIcon::DoubleClick) onTrayMessage(515);
+                    if (reason == QSystemTrayIcon::Context) onTrayMessage(517);
+                });
+    }
+    tray_->show();
+    return true;
+}
+
+void QtShell::popupTrayMenu(int x, int y) {
+    if (trayMenu_) trayMenu_->popup(QPoint(x, y));
+}
+
+void QtShell::bringToFront() {
+    if (main_) main_->activateWindow();
+}
+
+void QtShell::minimize() {
+    if (main_) main_->showMinimized();
+}
+
+void QtShell::restore() {
+    if (!main_) return;
+    main_->showNormal();
+    main_->raise();
+    main_->activateWindow();
+}
+
+void QtShell::openHelp(const std::string& path) {
+    // The help page ships beside the program; a copy in the working directory wins.
+    QString file = QString::fromStdString(path);
+    if (!QFileInfo::exists(file))
+        file = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromStdString(path));
+    if (!QFileInfo::exists(file))
+        throw FileError("Не найден файл справки \"" + absolutePath(path) + "\"");
+    if (!help_) {
+        help_ = std::make_unique<QTextBrowser>();
+        help_->setWindowTitle(QString::fromUtf8("Справка — ") + QString::fromUtf8(kMainCaption));
+        help_->setOpenExternalLinks(false);
+        help_->resize(760, 640);
+    }
+    help_->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    help_->home();
+    help_->show();
+    help_->raise();
+}
+
+void QtShell::quit() {
+    QCoreApplication::quit();
+}
+
+std::pair<int, int> QtShell::cursorPos() const {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+App::App()
+    : boxes_(boxView_),
+      dispatcher_(boxes_),
+      timers_(dispatcher_),
+      canvas_(makeDesktopCanvas(desktop_)) {
+    boxView_.setModel(&boxes_);
+    project_ = std::make_unique<Project1>(
+        Services{port_, timers_, desktop_, clock_, speaker_, canvas_, shell_, dispatcher_});
+    buildViews();
+    buildMenus();
+    shell_.setMainWindow(&mainView());
+    shell_.onTrayMessage = [this](int message) {
+        dispatcher_.runEvent([&] { project_->Form1.TrayCallback(message); });
+    };
+    dispatcher_.runEvent([this] { project_->create(); });
+    reportChartPanel();
+}
+
+App::~App() = default;
+
+void App::buildViews() {
+    auto hints = [this](const std::string& hint) {
+        if (hint == lastHint_) return;
+        lastHint_ = hint;
+        dispatcher_.runEvent([&] { project_->Form1.ApplicationEvents1Hint(hint); });
+    };
+    auto images = [this](Image& image, QWidget* parent) -> QWidget* {
+        auto* view = new PictureView(canvas_, parent);
+        picture_ = view;
+        QPointer<PictureView> guard(view);
+        image.subscribe([guard] {
+            if (guard) guard->pictureChanged();
+        });
+        return view;
+    };
+    for (Form* form : project_->forms()) {
+        auto view = std::make_unique<FormView>(
+            *form, dispatcher_, hints,
+            form == &project_->Form1 ? images : FormView::ImageFactory{});
+        views_.push_back(std::move(view));
+    }
+    FormView& main = mainView();
+    main.setWindowIcon(applicationIcon());
+    main.onLayout = [this] { reportChartPanel(); };
+    // The close box ends the program without the exit command's steps; the port is released.
+    main.onCloseBox = [this] {
+        port_.close();
+        QCoreApplication::quit();
+    };
+}
+
+void App::reportChartPanel() {
+    TForm1& f = project_->Form1;
+    QWidget* panel = mainView().widgetFor(f.Panel3);
+    if (!panel) return;
+    f.setChartPanelSize(panel->width(), panel->height());
+    f.Label6.setBounds(0, 0, panel->width(), 24);
+}
+
+std::function<void()> App::command(std::string_view handler) {
+    auto run = project_->Form1.command(handler);
+    if (!run) return {};
+    return [this, run] { dispatcher_.runEvent(run); };
+}
+
+void App::buildMenus() {
+    auto* bar = new QMenuBar(&mainView());
+    for (const MenuInfo& menu : mainMenu()) {
+        QMenu* m =
+            bar->addMenu(QString::fromUtf8(menu.title.data(), static_cast<int>(menu.title.size())));
+        for (std::string_view handler : menu.handlers) {
+            if (handler == "-") {
+                m->addSeparator();
+                continue;
+            }
+            const CommandInfo* info = findCommand(handler);
+            QAction* a = m->addAction(
+                glyphIcon(std::string(info->glyph)),
+                QString::fromUtf8(info->menuItem.data(), static_cast<int>(info->menuItem.size())));
+            if (auto run = command(handler))
+                QObject::connect(a, &QAction::triggered, [run] { run(); });
+            else
+                a->setEnabled(false);
+        }
+    }
+    mainView().setMenuBar(bar);
+
+    trayMenu_ = std::make_unique<QMenu>();
+    for (std::string_view handler : trayMenu()) {
+        if (handler == "-") {
+            trayMenu_->addSeparator();
+            continue;
+        }
+        const CommandInfo* info = findCommand(handler);
+        QAction* a = trayMenu_->addAction(
+            glyphIcon(std::string(info->glyph)),
+            QString::fromUtf8(info->trayItem.data(), static_cast<int>(info->trayItem.size())));
+        if (auto run = command(handler))
+            QObject::connect(a, &QAction::triggered, [run] { run(); });
+        else
+            a->setEnabled(false);
+    }
+    shell_.setTrayMenu(trayMenu_.get());
+}
+
+}  // namespace zeadc

@@ -1,0 +1,94 @@
+#pragma once
+
+// The front end of the program: the Qt services, the start-up object and one view per
+// window, created and wired together once.
+
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <memory>
+
+#include "app/Project1.h"
+#include "platform/Clock.h"
+#include "platform/Dispatcher.h"
+#include "qt/AlsaSpeaker.h"
+#include "qt/FormView.h"
+#include "qt/QtCanvas.h"
+#include "qt/QtMessageBoxes.h"
+#include "qt/QtSerialPort.h"
+#include "qt/QtTimerEngine.h"
+
+#include <QMenu>
+#include <QTextBrowser>
+
+namespace zeadc {
+
+class PictureView;
+
+class QtDesktop final : public Desktop {
+  public:
+    DesktopSize size() const override;
+};
+
+class QtShell final : public QObject, public ShellView {
+    Q_OBJECT
+  public:
+    QtShell() = default;
+    ~QtShell() override;
+    void setMainWindow(QWidget* w) { main_ = w; }
+    void setTrayMenu(QMenu* menu) { trayMenu_ = menu; }
+    std::function<void(int mouseMessage)> onTrayMessage;
+
+    bool showTrayIcon(bool on) override;
+    void popupTrayMenu(int x, int y) override;
+    void bringToFront() override;
+    void minimize() override;
+    void restore() override;
+    void openHelp(const std::string& path) override;
+    void quit() override;
+    std::pair<int, int> cursorPos() const override;
+
+  private:
+    QPointer<QWidget> main_;
+    QMenu* trayMenu_ = nullptr;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<QTextBrowser> help_;
+};
+
+class App {
+  public:
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    Project1& project() { return *project_; }
+    FormView& mainView() { return *views_.front(); }
+    QtCanvas& canvas() { return canvas_; }
+    QtMessageBoxes& boxes() { return boxView_; }
+    EventDispatcher& dispatcher() { return dispatcher_; }
+
+  private:
+    void buildViews();
+    void buildMenus();
+    void reportChartPanel();
+    std::function<void()> command(std::string_view handler);
+
+    QtMessageBoxes boxView_;
+    MessageBoxes boxes_;
+    EventDispatcher dispatcher_;
+    QtTimerEngine timers_;
+    QtSerialPort port_;
+    QtDesktop desktop_;
+    SystemClock clock_;
+    AlsaSpeaker speaker_;
+    QtCanvas canvas_;
+    QtShell shell_;
+    std::unique_ptr<Project1> project_;
+    std::vector<std::unique_ptr<FormView>> views_;
+    std::unique_ptr<QMenu> trayMenu_;
+    QPointer<PictureView> picture_;
+    std::string lastHint_;
+};
+
+}  // namespace zeadc

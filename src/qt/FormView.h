@@ -1,0 +1,67 @@
+#pragma once
+
+// Shows any window model: one widget per control, bound both ways. The model is the
+// truth; a widget is only set when the model's value differs from what it shows, so
+// the field the operator is typing into is never clobbered.
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/Dispatcher.h"
+#include "platform/Form.h"
+
+class QVBoxLayout;
+class QMenuBar;
+
+namespace zeadc {
+
+class FormView : public QWidget {
+    Q_OBJECT
+  public:
+    // Makes the widget for an Image control (the chart picture); null for a plain one.
+    using ImageFactory = std::function<QWidget*(Image&, QWidget* parent)>;
+    // Told the hint of the control under the mouse ("" for none).
+    using HintSink = std::function<void(const std::string&)>;
+
+    FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, ImageFactory images = {},
+             QWidget* parent = nullptr);
+    ~FormView() override;
+
+    Form& form() { return form_; }
+    QWidget* widgetFor(const Control& control) const;
+    QWidget* content() const { return content_; }
+    void setMenuBar(QMenuBar* bar);
+    // Runs when the operator closes the window with its close box; by default it hides.
+    std::function<void()> onCloseBox;
+    // Told after the content area was laid out anew (size changes).
+    std::function<void()> onLayout;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QWidget* makeWidget(Control& control, QWidget* parent);
+    void bind(Control& control, QWidget* widget);
+    void syncControl(Control& control, QWidget* widget);
+    void syncForm();
+    void layOutAligned();
+    void run(const std::function<void()>& handler) { dispatcher_.runEvent(handler); }
+
+    Form& form_;
+    EventDispatcher& dispatcher_;
+    HintSink hints_;
+    ImageFactory images_;
+    QVBoxLayout* layout_ = nullptr;
+    QWidget* content_ = nullptr;
+    std::map<const Control*, QWidget*> widgets_;
+    std::map<const QObject*, Control*> controlsByWidget_;
+    bool syncingForm_ = false;
+    bool alive_ = true;
+};
+
+}  // namespace zeadc

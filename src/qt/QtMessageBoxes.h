@@ -1,0 +1,33 @@
+#pragma once
+
+// Message boxes that do not block the timers: each is a window of its own; the same
+// text raised again while its box is open is counted on it.
+
+#include <QMessageBox>
+#include <QPointer>
+#include <map>
+
+#include "platform/Dispatcher.h"
+
+namespace zeadc {
+
+class QtMessageBoxes final : public MessageBoxView {
+  public:
+    QtMessageBoxes() = default;
+    void setModel(MessageBoxes* model) { model_ = model; }
+    int open(BoxKind kind, const std::string& text) override;
+    void setRepeatCount(int id, int count) override;
+    // The texts of the boxes now open (for tests and the screenshot tool).
+    std::vector<std::string> openTexts() const;
+
+  private:
+    struct Box {
+        QPointer<QMessageBox> box;
+        QString text;
+    };
+    MessageBoxes* model_ = nullptr;
+    int nextId_ = 1;
+    std::map<int, Box> boxes_;
+};
+
+}  // namespace zeadc
