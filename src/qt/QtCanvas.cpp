@@ -2,13 +2,13 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPen>
 #include <QString>
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace zeadc {
 
@@ -30,47 +30,60 @@ QFont defaultPictureFont() {
 }
 
 // Half-open interval [first, last) of steps i in [0, n) whose coordinate
-// start + dir * i lies in [0, size).
-void clipSteps(std::int64_t start, int dir, std::int64_t size, std::int64_t n, std::int64_t& first,
-               std::int64_t& last) {
+// start + dir * i lies in [low, high).
+void clipSteps(std::int64_t start, int dir, std::int64_t low, std::int64_t high, std::int64_t n,
+               std::int64_t& first, std::int64_t& last) {
     if (dir > 0) {
-        first = std::max<std::int64_t>(0, -start);
-        last = std::min<std::int64_t>(n, size - start);
+        first = std::max<std::int64_t>(0, low - start);
+        last = std::min<std::int64_t>(n, high - start);
     } else {
-        first = std::max<std::int64_t>(0, start - size + 1);
-        last = std::min<std::int64_t>(n, start + 1);
+        first = std::max<std::int64_t>(0, start - high + 1);
+        last = std::min<std::int64_t>(n, start - low + 1);
     }
 }
 
-// Clips the segment to the rectangle (Liang-Barsky); false when nothing is left.
-bool clipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top,
-                 double right, double bottom) {
-    double t0 = 0.0;
-    double t1 = 1.0;
-    const double dx = x1 - x0;
-    const double dy = y1 - y0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0) {
-            t0 = std::max(t0, t);
-        } else {
-            t1 = std::min(t1, t);
-        }
-        if (t0 > t1) return false;
+// Calls visit(x, y) for the points of the line from (x0, y0) towards (x1, y1): one per
+// step along the longer axis, the other coordinate rounded with halves away from the
+// start; the end point only when asked. Only points within `margin` of the w x h
+// picture are visited, so a line reaching far outside costs no more than one across it.
+template <class Visit>
+void walkLine(int x0, int y0, int x1, int y1, bool withEnd, int margin, std::int64_t w,
+              std::int64_t h, Visit visit) {
+    const std::int64_t dx = static_cast<std::int64_t>(x1) - x0;
+    const std::int64_t dy = static_cast<std::int64_t>(y1) - y0;
+    const std::int64_t adx = std::llabs(dx);
+    const std::int64_t ady = std::llabs(dy);
+    const int sx = dx < 0 ? -1 : 1;
+    const int sy = dy < 0 ? -1 : 1;
+    const bool xMajor = adx >= ady;
+    const std::int64_t major = xMajor ? adx : ady;
+    const std::int64_t minor = xMajor ? ady : adx;
+    const std::int64_t n = major + (withEnd ? 1 : 0);
+    if (n == 0 || major == 0) {
+        if (n == 1 && x0 >= -margin && y0 >= -margin && x0 < w + margin && y0 < h + margin)
+            visit(x0, y0);
+        return;
     }
-    const double sx = x0;
-    const double sy = y0;
-    x0 = sx + t0 * dx;
-    y0 = sy + t0 * dy;
-    x1 = sx + t1 * dx;
-    y1 = sy + t1 * dy;
-    return true;
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    if (xMajor) {
+        clipSteps(x0, sx, -margin, w + margin, n, first, last);
+    } else {
+        clipSteps(y0, sy, -margin, h + margin, n, first, last);
+    }
+    const std::int64_t minorLow = -margin;
+    const std::int64_t minorHigh = (xMajor ? h : w) + margin;
+    for (std::int64_t i = first; i < last; ++i) {
+        const std::int64_t m =
+            (xMajor ? y0 : x0) + (xMajor ? sy : sx) * ((2 * i * minor + major) / (2 * major));
+        if (m < minorLow || m >= minorHigh) continue;
+        const std::int64_t a = (xMajor ? x0 : y0) + (xMajor ? sx : sy) * i;
+        if (xMajor) {
+            visit(static_cast<int>(a), static_cast<int>(m));
+        } else {
+            visit(static_cast<int>(m), static_cast<int>(a));
+        }
+    }
 }
 
 }  // namespace
@@ -123,57 +136,51 @@ void QtCanvas::lineTo(int x, int y) {
     notify();
 }
 
-// A one-pixel line from (x0, y0) towards (x1, y1), the end point left out: one pixel
-// per step along the longer axis, the other coordinate rounded with halves away from
-// the start. Only the steps inside the picture are visited, so a line reaching far
-// outside costs no more than one across it.
+// A one-pixel line, its end point left out.
 void QtCanvas::drawThinLine(int x0, int y0, int x1, int y1) {
-    const std::int64_t dx = static_cast<std::int64_t>(x1) - x0;
-    const std::int64_t dy = static_cast<std::int64_t>(y1) - y0;
-    const std::int64_t adx = std::llabs(dx);
-    const std::int64_t ady = std::llabs(dy);
-    const int sx = dx < 0 ? -1 : 1;
-    const int sy = dy < 0 ? -1 : 1;
-    const std::int64_t w = image_.width();
-    const std::int64_t h = image_.height();
+    const int w = image_.width();
+    const int h = image_.height();
     beginWrite();
-    if (adx >= ady) {
-        std::int64_t first = 0;
-        std::int64_t last = 0;
-        clipSteps(x0, sx, w, adx, first, last);
-        for (std::int64_t i = first; i < last; ++i) {
-            const std::int64_t y = y0 + sy * ((2 * i * ady + adx) / (2 * adx));
-            if (y < 0 || y >= h) continue;
-            setPixel(row(static_cast<int>(y)), static_cast<int>(x0 + sx * i));
-        }
-    } else {
-        std::int64_t first = 0;
-        std::int64_t last = 0;
-        clipSteps(y0, sy, h, ady, first, last);
-        for (std::int64_t i = first; i < last; ++i) {
-            const std::int64_t x = x0 + sx * ((2 * i * adx + ady) / (2 * ady));
-            if (x < 0 || x >= w) continue;
-            setPixel(row(static_cast<int>(y0 + sy * i)), static_cast<int>(x));
-        }
-    }
+    walkLine(x0, y0, x1, y1, false, 0, w, h, [&](int x, int y) { setPixel(row(y), x); });
 }
 
-// A wide pen draws like the window system's geometric pen: round ends, end point
-// included. The segment is clipped first so far-away end points stay within the
-// painter's coordinate range.
+// A wide pen draws like the window system's geometric pen: a round brush of the pen's
+// width swept along the line, end point included. The disc is stamped directly, which
+// costs a few short row fills per pixel of the line.
 void QtCanvas::drawWideLine(int x0, int y0, int x1, int y1) {
-    double ax = x0;
-    double ay = y0;
-    double bx = x1;
-    double by = y1;
-    const double margin = penWidth_;
-    if (!clipSegment(ax, ay, bx, by, -margin, -margin, image_.width() + margin,
-                     image_.height() + margin)) {
-        return;
+    const int width = std::min(penWidth_, kMaxPenWidth);
+    const int low = -(width / 2);
+    const int high = low + width;  // exclusive
+    const double centre = width % 2 == 0 ? 0.5 : 0.0;
+    const double radius2 = width * width / 4.0;
+    // Per row of the disc, the half-open column span relative to the centre pixel.
+    std::array<std::pair<int, int>, kMaxPenWidth> spans{};
+    for (int dy = low; dy < high; ++dy) {
+        int left = high;
+        int right = low;
+        for (int dx = low; dx < high; ++dx) {
+            const double ox = dx + centre;
+            const double oy = dy + centre;
+            if (ox * ox + oy * oy <= radius2) {
+                left = std::min(left, dx);
+                right = std::max(right, dx + 1);
+            }
+        }
+        spans[static_cast<std::size_t>(dy - low)] = {left, right};
     }
-    QPainter painter(&image_);
-    painter.setPen(QPen(QColor(penRgb_), penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawLine(QPointF(ax, ay), QPointF(bx, by));
+    const int w = image_.width();
+    const int h = image_.height();
+    beginWrite();
+    walkLine(x0, y0, x1, y1, true, width, w, h, [&](int x, int y) {
+        for (int dy = low; dy < high; ++dy) {
+            const int yy = y + dy;
+            if (yy < 0 || yy >= h) continue;
+            const auto [left, right] = spans[static_cast<std::size_t>(dy - low)];
+            const int from = std::max(x + left, 0);
+            const int to = std::min(x + right, w);
+            if (from < to) std::fill(row(yy) + from, row(yy) + to, penRgb_);
+        }
+    });
 }
 
 void QtCanvas::fillRect(const Rect& r) {

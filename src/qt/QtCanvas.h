@@ -1,8 +1,8 @@
 #pragma once
 
 // The picture the chart draws on: a 32-bit RGB QImage the size of the desktop.
-// One-pixel lines, fills and the block copy write the image's rows directly, since
-// the chart runs them every tick; wide pens and text go through QPainter.
+// Lines, fills and the block copy write the image's rows directly, since the chart
+// runs them every tick; only text goes through QPainter.
 
 #include <QFont>
 #include <QImage>
@@ -22,7 +22,9 @@ class QtCanvas final : public Canvas {
     int height() const override { return image_.height(); }
 
     void setPenColor(Color c) override;
+    // Widths above kMaxPenWidth draw as kMaxPenWidth.
     void setPenWidth(int w) override { penWidth_ = w; }
+    static constexpr int kMaxPenWidth = 64;
     void setBrushColor(Color c) override;
     void setFontColor(Color c) override;
 

@@ -107,7 +107,16 @@ TEST_F(QtCanvasTest, WidePenDrawsAThickLineWithRoundEnds) {
     EXPECT_EQ(px(20, 13), kWhite);
     EXPECT_EQ(px(30, 10), kInk);
     EXPECT_EQ(px(34, 10), kWhite);
-    // Far end points are clipped before the painter sees them.
+    // The wide time mark: two columns.
+    canvas.setPenWidth(2);
+    canvas.moveTo(50, 14);
+    canvas.lineTo(50, 22);
+    EXPECT_EQ(px(49, 18), kInk);
+    EXPECT_EQ(px(50, 18), kInk);
+    EXPECT_EQ(px(48, 18), kWhite);
+    EXPECT_EQ(px(51, 18), kWhite);
+    // Far end points cost nothing outside the picture.
+    canvas.setPenWidth(3);
     canvas.moveTo(-(1 << 24), 40);
     canvas.lineTo(1 << 24, 40);
     EXPECT_EQ(px(0, 40), kInk);
