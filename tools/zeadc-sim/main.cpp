@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -29,6 +30,7 @@ using zeadc::sim::Waveform;
 constexpr const char* kDefaultFolder = "/tmp/zeadc-sim";
 constexpr int kBitsPerByte = 10;
 constexpr char kStrayByte = static_cast<char>(0xA5);
+constexpr std::int64_t kAwakeNs = 2'000'000;
 
 struct Options {
     std::string link;  // empty: the first free adcN in the default folder
@@ -135,10 +137,19 @@ std::int64_t nowNs() {
     return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
+// A sleep wakes some tens of microseconds late, more than a byte time at the fast rates:
+// sleep to just short of the moment, then wait it out awake.
+constexpr std::int64_t kSpinNs = 100'000;
+
 void sleepUntilNs(std::int64_t t) {
-    timespec ts{static_cast<time_t>(t / 1'000'000'000), static_cast<long>(t % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    const std::int64_t wake = t - kSpinNs;
+    if (wake > nowNs()) {
+        timespec ts{static_cast<time_t>(wake / 1'000'000'000),
+                    static_cast<long>(wake % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        }
     }
+    while (nowNs() < t) sched_yield();
 }
 
 // The line is a clock shared by both directions: each byte takes one byte time. A byte
@@ -209,12 +220,21 @@ class Simulator {
         sigset_t unblocked;
         sigemptyset(&unblocked);
         char buf[256];
+        std::int64_t lastReplyNs = 0;
         while (!stopRequested) {
+            // A paced line stays awake for a moment after a reply, as a device does: the
+            // next request is seen when it comes, not a wake-up later.
+            const bool awake = line_.paced() && nowNs() - lastReplyNs < kAwakeNs;
             pollfd p{master_, POLLIN, 0};
-            const int r = ppoll(&p, 1, nullptr, &unblocked);
+            const timespec zero{0, 0};
+            const int r = ppoll(&p, 1, awake ? &zero : nullptr, &unblocked);
             if (r < 0) {
                 if (errno == EINTR) continue;
                 die(std::string("poll: ") + std::strerror(errno));
+            }
+            if (r == 0) {
+                sched_yield();
+                continue;
             }
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n < 0) {
@@ -222,6 +242,7 @@ class Simulator {
                 die(std::string("read: ") + std::strerror(errno));
             }
             const std::int64_t arrived = nowNs();
+            lastReplyNs = arrived;
             for (ssize_t i = 0; i < n && master_ >= 0; ++i) command(buf[i], arrived);
             if (master_ < 0) return;
         }
