@@ -1,0 +1,150 @@
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "AppFixture.h"
+#include "platform/Files.h"
+#include "settings/SettingsRecord.h"
+
+namespace zeadc::test {
+namespace {
+
+class Startup : public AppFixture {};
+
+TEST_F(Startup, WithoutSettingsFileTheDefaultsShowAndTheFirstWriteIsTheDefaultRecord) {
+    Project1& p = start();
+    EXPECT_EQ(p.state.PlotStepEdit.text(), "1");
+    EXPECT_EQ(p.state.PollIntervalEdit.text(), "10");
+    EXPECT_EQ(p.state.GridLinesEdit.text(), "10");
+    EXPECT_EQ(p.state.FullScaleEdit.text(), "10");
+    EXPECT_EQ(p.state.ChannelColor[1], clBlue);
+    EXPECT_EQ(p.state.ChannelEdit[2].fontColor(), clRed);
+    EXPECT_EQ(p.state.ChannelEdit[2].color(), clSilver);
+    EXPECT_EQ(p.Form1.color(), clSilver);
+    EXPECT_EQ(p.Form1.width(), 1920);
+    EXPECT_EQ(p.Form1.height(), 387);
+    EXPECT_TRUE(p.Form1.visible());
+    EXPECT_FALSE(p.Form2.visible());
+    EXPECT_EQ(p.Form2.top(), 1080 - 132 - 60);
+    EXPECT_FALSE(fileExists(kSettingsFileName));
+    ASSERT_FALSE(canvas.fills().empty());
+    EXPECT_EQ(canvas.fills().back().brush, clSilver);
+
+    run([&] { p.sohr(); });
+    EXPECT_EQ(readWholeFile(kSettingsFileName), encodeSettings(defaultSettingsRecord()));
+}
+
+TEST_F(Startup, OperatorSettingsSurviveARestart) {
+    {
+        Project1& p = start();
+        p.state.PlotStepEdit.typeText("3");
+        p.state.PollIntervalEdit.typeText("25");
+        p.state.GridLinesEdit.typeText("8");
+        p.state.FullScaleEdit.typeText("12,5");  // not an integer: stored as 10
+        p.state.ChannelColor[0] = rgb(1, 2, 3);
+        p.state.OffsetStep[4] = -100;
+        p.Form1.Panel4Click();
+        p.Form8.MinEdit[0].typeText("1,5");
+        p.Form8.ToneBar[2].setPosition(7);
+        run([&] { p.Form1.N11Click(); });
+        EXPECT_EQ(shell.quits, 1);
+    }
+    Project1& p = start();
+    EXPECT_EQ(p.state.PlotStepEdit.text(), "3");
+    EXPECT_EQ(p.state.PollIntervalEdit.text(), "25");
+    EXPECT_EQ(p.state.GridLinesEdit.text(), "8");
+    EXPECT_EQ(p.state.FullScaleEdit.text(), "10");
+    EXPECT_EQ(p.state.ChannelColor[0], rgb(1, 2, 3));
+    EXPECT_EQ(p.state.OffsetStep[4], -100);
+    EXPECT_TRUE(p.Form1.RecordingOn());
+    EXPECT_EQ(p.Form8.MinEdit[0].text(), "1,5");
+    EXPECT_EQ(p.Form8.ToneBar[2].position(), 7);
+}
+
+TEST_F(Startup, FieldsOfWindowsNotYetBuiltAreCarriedThroughASave) {
+    SettingsRecord r = defaultSettingsRecord();
+    r.Scale[1].UpperValue = 250;
+    r.OnLevel[3] = 4.5;
+    r.SourceChoice[5] = 7;
+    r.DetailRateChoice = 2;
+    r.UnitCode[0] = {236, 194, 0};
+    writeSettingsFile(kSettingsFileName, r);
+    Project1& p = start();
+    run([&] { p.sohr(); });
+    const SettingsRecord saved = decodeSettings(readWholeFile(kSettingsFileName));
+    EXPECT_EQ(saved.Scale[1].UpperValue, 250);
+    EXPECT_EQ(saved.OnLevel[3], 4.5);
+    EXPECT_EQ(saved.SourceChoice[5], 7);
+    EXPECT_EQ(saved.DetailRateChoice, 2);
+    EXPECT_EQ(saved.UnitCode[0], (std::array<std::int32_t, 3>{236, 194, 0}));
+}
+
+// Files that are short, long, random or full of extreme integers: the program starts,
+// shows what the bytes say, and keeps ticking without crashing or hanging.
+TEST_F(Startup, BadSettingsFilesNeitherCrashNorHang) {
+    std::mt19937 random(7);
+    std::vector<std::pair<std::string, std::string>> files;
+    files.emplace_back("short", encodeSettings(defaultSettingsRecord()).substr(0, 400));
+    files.emplace_back("long", encodeSettings(defaultSettingsRecord()) + std::string(1000, 'x'));
+    std::string noise(536, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    files.emplace_back("random", noise);
+    for (std::uint32_t v : {0x7FFFFFFFu, 0x80000000u, 0u, 0xFFFFFFFFu}) {
+        std::string bytes(536, '\0');
+        for (std::size_t i = 336; i < 532; i += 4)
+            for (int b = 0; b < 4; ++b) bytes[i + b] = static_cast<char>(v >> (8 * b));
+        files.emplace_back("ints " + std::to_string(v), bytes);
+    }
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        writeFileAtomic(kSettingsFileName, bytes);
+        Project1& p = start();
+        const SettingsRecord r = decodeSettings(bytes);
+        EXPECT_EQ(p.state.PlotStepEdit.text(), std::to_string(r.PlotStep));
+        EXPECT_EQ(p.state.FullScaleEdit.text(), std::to_string(r.FullScaleVolts));
+        run([&] { p.Form1.N23Click(); });
+        scheduler.advance(3000);
+        run([&] { p.Form1.N3Click(); });
+        scheduler.advance(1000);
+        canvas.clear();
+        project.reset();
+    }
+}
+
+class Exit : public AppFixture {};
+
+TEST_F(Exit, SwitchesOutputsOffClosesThePortWritesSettingsAndQuits) {
+    Project1& p = start();
+    port.open();
+    p.state.OutputOn = {1, 1, 0, 1, 2, 1};
+    run([&] { p.Form1.N11Click(); });
+    EXPECT_EQ(port.takeWritten(), "abcdef");
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(p.state.OutputOn[0], 1);
+    EXPECT_TRUE(fileExists(kSettingsFileName));
+    EXPECT_EQ(shell.quits, 1);
+    EXPECT_TRUE(boxView.texts.empty());
+}
+
+TEST_F(Exit, WithThePortClosedWritesSettingsAndSendsNothing) {
+    Project1& p = start();
+    run([&] { p.Form1.N11Click(); });
+    EXPECT_EQ(port.takeWritten(), "");
+    EXPECT_TRUE(fileExists(kSettingsFileName));
+    EXPECT_EQ(shell.quits, 1);
+}
+
+TEST_F(Exit, AFailedSettingsWriteIsReportedAndStopsTheExit) {
+    Project1& p = start();
+    port.open();
+    std::filesystem::create_directory(kSettingsFileName);  // the file cannot be replaced
+    run([&] { p.Form1.N11Click(); });
+    EXPECT_EQ(port.takeWritten(), "abcdef");
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(shell.quits, 0);
+    ASSERT_EQ(boxView.texts.size(), 1u);
+    EXPECT_NE(boxView.texts[0].find("ZE_adc.dat"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zeadc::test
