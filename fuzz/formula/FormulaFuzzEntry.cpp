@@ -1,7 +1,11 @@
 #include "formula/FormulaFuzzEntry.h"
 
 #include <array>
+#include <cfenv>
 #include <cmath>
+#include <cstring>
+#include <numbers>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -22,15 +26,139 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
-// A successful evaluation of finite values is finite: every way to infinity or NaN raises
-// one of the flags that Evaluate reports.
+// A plain recursive walk of the tree, the reference for the evaluator's flattened program.
+// Returns no value where evaluation must fail.
+class Reference {
+  public:
+    explicit Reference(std::span<const long double> values) : values_(values) {}
+
+    std::optional<long double> evaluate(const ExprNode& root) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const long double result = walk(root);
+        if (failed_ || std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW)) return {};
+        return result;
+    }
+
+  private:
+    long double walk(const ExprNode& node) {
+        switch (node.kind) {
+            case NodeKind::Number: {
+                const auto value = tryStrToFloat(node.text);
+                failed_ = failed_ || !value;
+                return value.value_or(0);
+            }
+            case NodeKind::Variable: {
+                const long index = std::stol(node.text);
+                if (index < 0 || static_cast<std::size_t>(index) >= values_.size()) {
+                    failed_ = true;
+                    return 0;
+                }
+                return values_[static_cast<std::size_t>(index)];
+            }
+            default:
+                break;
+        }
+        const long double x = walk(*node.left);
+        if (!node.right) return function(node.kind, x);
+        const long double y = walk(*node.right);
+        switch (node.kind) {
+            case NodeKind::Plus:
+                return x + y;
+            case NodeKind::Minus:
+                return x - y;
+            case NodeKind::Times:
+                return x * y;
+            case NodeKind::Divide:
+                return x / y;
+            default:
+                return power(x, y);
+        }
+    }
+
+    static long double power(long double x, long double y) {
+        if (y == 0) return 1;
+        if (x == 0 && y > 0) return 0;
+        if (std::fabs(y) <= 2147483647.0L && y == std::trunc(y)) {
+            long double result = 1;
+            for (auto n = static_cast<std::uint32_t>(std::fabs(y)); n != 0; n >>= 1) {
+                if (n & 1U) result *= x;
+                if (n > 1) x *= x;
+            }
+            return y < 0 ? 1 / result : result;
+        }
+        return std::exp(y * std::log(x));
+    }
+
+    static long double function(NodeKind kind, long double x) {
+        const bool huge = std::fabs(x) >= 0x1p63L;
+        switch (kind) {
+            case NodeKind::Negate:
+                return -x;
+            case NodeKind::Cos:
+                return huge ? 0 : std::cos(x);
+            case NodeKind::Sin:
+                return huge ? 0 : std::sin(x);
+            case NodeKind::Tg:
+                return huge ? 0.0L / zero() : std::tan(x);
+            case NodeKind::Ctg:
+                return huge ? 0.0L / zero() : 1 / std::tan(x);
+            case NodeKind::Abs:
+                return std::fabs(x);
+            case NodeKind::Sgn:
+                return x > 0 ? 1 : (x < 0 ? -1 : 0);
+            case NodeKind::Sqrt:
+                return std::sqrt(x);
+            case NodeKind::Ln:
+                return std::log(x);
+            case NodeKind::Exp:
+                return std::exp(x);
+            case NodeKind::ArcSin:
+                return std::atan2(x, std::sqrt(1 - x * x));
+            case NodeKind::ArcCos:
+                return std::atan2(std::sqrt(1 - x * x), x);
+            case NodeKind::ArcTg:
+                return std::atan2(x, 1.0L);
+            case NodeKind::ArcCtg:
+                return std::numbers::pi_v<long double> / 2 - std::atan(x);
+            case NodeKind::Sh:
+                return (std::exp(x) - std::exp(-x)) / 2;
+            case NodeKind::Ch:
+                return (std::exp(x) + std::exp(-x)) / 2;
+            case NodeKind::Th:
+                return (std::exp(x) - std::exp(-x)) / (std::exp(x) + std::exp(-x));
+            case NodeKind::Cth:
+                return (std::exp(x) + std::exp(-x)) / (std::exp(x) - std::exp(-x));
+            case NodeKind::Heaviside:
+                return x >= 0 ? 1 : 0;
+            default:
+                return 0;
+        }
+    }
+
+    static long double zero() {
+        volatile long double z = 0;
+        return z;
+    }
+
+    std::span<const long double> values_;
+    bool failed_ = false;
+};
+
+// The evaluator agrees with the reference walk, bit for bit or in failing; and a
+// successful evaluation of finite values is finite.
 std::string evaluateChecked(const TFormulaEvaluator& evaluator,
                             std::span<const long double> values) {
+    std::optional<long double> expected;
+    if (evaluator.hasTree()) expected = Reference(values).evaluate(*evaluator.tree());
     try {
         const long double result = evaluator.Evaluate(values);
         if (!std::isfinite(result)) return "Evaluate returned a non-finite value";
+        if (!expected) return "Evaluate succeeded where the reference walk fails";
+        if (std::memcmp(&result, &*expected, 10) != 0)
+            return "Evaluate differs from the reference walk";
     } catch (const AppError&) {
-        // Division by zero, overflow, a literal or a variable without a value: all expected.
+        // Division by zero, overflow, a literal or a variable without a value.
+        if (expected) return "Evaluate failed where the reference walk succeeds";
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "formula/FormulaEvaluator.h"
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <cmath>
@@ -394,6 +395,40 @@ long double power(long double x, long double y) {
 
 constexpr int kMathFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
+// Instruction codes. An operator takes its right operand from the register and its left
+// from the stack, or, fused with a leaf, its left from the register and its right from a
+// literal slot or a variable.
+enum : std::uint32_t {
+    kPushLiteral,
+    kPushVariable,
+    kApply,  // negation or a function of the register
+    kAdd,
+    kSubtract,
+    kMultiply,
+    kDivide,
+    kPower,
+    kWithLiteral = 8,
+    kWithVariable = 16,
+    kNoOp = 0xFFFFFFFF,
+};
+
+std::uint32_t binaryOp(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Plus:
+            return kAdd;
+        case NodeKind::Minus:
+            return kSubtract;
+        case NodeKind::Times:
+            return kMultiply;
+        case NodeKind::Divide:
+            return kDivide;
+        case NodeKind::Power:
+            return kPower;
+        default:
+            return kNoOp;
+    }
+}
+
 }  // namespace
 
 // ---- the component ----
@@ -436,36 +471,33 @@ void TFormulaEvaluator::compile() {
     variableCount_ = 0;
     stackDepth_ = 0;
 
-    std::size_t depth = 0;
-    auto emit = [&](NodeKind kind, std::int32_t operand, std::size_t pops) {
-        program_.push_back({kind, operand});
-        depth = depth - pops + 1;
-        if (depth > stackDepth_) stackDepth_ = depth;
-    };
-    auto emitNode = [&](const ExprNode& node) {
-        switch (node.kind) {
-            case NodeKind::Number:
-                literals_.push_back({node.text, 0.0L, false});
-                emit(node.kind, static_cast<std::int32_t>(literals_.size() - 1), 0);
-                break;
-            case NodeKind::Variable: {
-                const long index = std::stol(node.text);
-                if (index < 0) unknownVariable_ = true;
-                if (index + 1 > variableCount_) variableCount_ = index + 1;
-                emit(node.kind, static_cast<std::int32_t>(index), 0);
-                break;
-            }
-            case NodeKind::Plus:
-            case NodeKind::Minus:
-            case NodeKind::Times:
-            case NodeKind::Divide:
-            case NodeKind::Power:
-                emit(node.kind, 0, 2);
-                break;
-            default:
-                emit(node.kind, 0, 1);
-                break;  // negation and functions
+    std::size_t depth = 0;  // values below the one in the register
+    auto pushLeaf = [&](const ExprNode& node) {
+        if (node.kind == NodeKind::Number) {
+            literals_.push_back({node.text, 0.0L, false});
+            program_.push_back({kPushLiteral, static_cast<std::int32_t>(literals_.size() - 1)});
+        } else {
+            const long index = std::stol(node.text);
+            if (index < 0) unknownVariable_ = true;
+            if (index + 1 > variableCount_) variableCount_ = index + 1;
+            program_.push_back({kPushVariable, static_cast<std::int32_t>(index)});
         }
+        stackDepth_ = std::max(stackDepth_, ++depth);
+    };
+    auto emitOperator = [&](const ExprNode& node) {
+        const std::uint32_t op = binaryOp(node.kind);
+        if (op == kNoOp) {
+            program_.push_back({kApply, static_cast<std::int32_t>(node.kind)});
+            return;
+        }
+        --depth;
+        // A leaf right operand was pushed just before: read it in place instead.
+        Instruction& last = program_.back();
+        if (last.op == kPushLiteral || last.op == kPushVariable) {
+            last.op = op + (last.op == kPushLiteral ? kWithLiteral : kWithVariable);
+            return;
+        }
+        program_.push_back({op, 0});
     };
 
     struct Visit {
@@ -476,23 +508,27 @@ void TFormulaEvaluator::compile() {
     while (!work.empty()) {
         Visit visit = work.back();
         work.pop_back();
-        if (visit.operandsDone || !visit.node->left) {
-            emitNode(*visit.node);
-            continue;
+        if (!visit.node->left) {
+            pushLeaf(*visit.node);
+        } else if (visit.operandsDone) {
+            emitOperator(*visit.node);
+        } else {
+            work.push_back({visit.node, true});
+            if (visit.node->right) work.push_back({visit.node->right.get(), false});
+            work.push_back({visit.node->left.get(), false});
         }
-        work.push_back({visit.node, true});
-        if (visit.node->right) work.push_back({visit.node->right.get(), false});
-        work.push_back({visit.node->left.get(), false});
     }
 }
 
 void TFormulaEvaluator::convertLiterals() const {
     const char separator = decimalSeparator();
     if (separator == literalSeparator_) return;
+    literalsConvert_ = true;
     for (Literal& literal : literals_) {
         const auto value = tryStrToFloat(literal.text);
         literal.converts = value.has_value();
         literal.value = value.value_or(0.0L);
+        literalsConvert_ = literalsConvert_ && literal.converts;
     }
     literalSeparator_ = separator;
 }
@@ -502,13 +538,21 @@ long double TFormulaEvaluator::Evaluate(std::span<const long double> values) con
     if (unknownVariable_ || variableCount_ > static_cast<std::int64_t>(values.size()))
         throw AppError("Нет значения переменной формулы");
     convertLiterals();
-    for (const Literal& literal : literals_)
-        if (!literal.converts) strToFloat(literal.text);  // throws its ConversionError
+    if (!literalsConvert_)
+        for (const Literal& literal : literals_)
+            if (!literal.converts) strToFloat(literal.text);  // throws its ConversionError
 
-    std::feclearexcept(kMathFlags);
-    // Stored through a volatile so that no arithmetic moves past the test of the flags.
-    volatile long double result = run(values);
-    const int raised = std::fetestexcept(kMathFlags);
+    // Reading and clearing the flags costs more than a short formula, so the flags are
+    // read once, after the run. Flags left raised by earlier work elsewhere are told apart
+    // by clearing them and running the same program again.
+    volatile long double result = run(values);  // volatile: no arithmetic moves past the test
+    int raised = std::fetestexcept(kMathFlags);
+    if (raised != 0) {
+        std::feclearexcept(kMathFlags);
+        result = run(values);
+        raised = std::fetestexcept(kMathFlags);
+        std::feclearexcept(kMathFlags);
+    }
     if (raised & FE_DIVBYZERO) throw MathError("Деление на ноль");
     if (raised & FE_OVERFLOW) throw MathError("Переполнение");
     if (raised & FE_INVALID) throw MathError("Недопустимая операция");
@@ -517,48 +561,83 @@ long double TFormulaEvaluator::Evaluate(std::span<const long double> values) con
 
 long double TFormulaEvaluator::run(std::span<const long double> values) const {
     constexpr std::size_t kSmallStack = 32;
-    std::array<long double, kSmallStack> small;
+    std::array<long double, kSmallStack + 1> small;
     std::vector<long double> large;
     long double* stack = small.data();
     if (stackDepth_ > kSmallStack) {
-        large.resize(stackDepth_);
+        large.resize(stackDepth_ + 1);
         stack = large.data();
     }
-    // end points past the topmost value; the depth and the variable indices were checked
-    // when the program was made and at the start of Evaluate.
+    // acc holds the newest value, stack the older ones; the depth and the variable indices
+    // were checked when the program was made and at the start of Evaluate.
+    const Literal* literals = literals_.data();
+    const long double* vars = values.data();
+    long double acc = 0;
     long double* end = stack;
-    for (const Instruction& op : program_) {
-        switch (op.kind) {
-            case NodeKind::Number:
-                *end++ = literals_[op.operand].value;
+    for (const Instruction& in : program_) {
+        const auto at = in.operand;
+        switch (in.op) {
+            case kPushLiteral:
+                *end++ = acc, acc = literals[at].value;
                 break;
-            case NodeKind::Variable:
-                *end++ = values[op.operand];
+            case kPushVariable:
+                *end++ = acc, acc = vars[at];
                 break;
-            case NodeKind::Plus:
-                --end, end[-1] = end[-1] + end[0];
+            case kAdd:
+                acc = *--end + acc;
                 break;
-            case NodeKind::Minus:
-                --end, end[-1] = end[-1] - end[0];
+            case kSubtract:
+                acc = *--end - acc;
                 break;
-            case NodeKind::Times:
-                --end, end[-1] = end[-1] * end[0];
+            case kMultiply:
+                acc = *--end * acc;
                 break;
-            case NodeKind::Divide:
-                --end, end[-1] = end[-1] / end[0];
+            case kDivide:
+                acc = *--end / acc;
                 break;
-            case NodeKind::Power:
-                --end, end[-1] = power(end[-1], end[0]);
+            case kPower:
+                acc = power(*--end, acc);
                 break;
-            case NodeKind::Negate:
-                end[-1] = -end[-1];
+            case kAdd + kWithLiteral:
+                acc = acc + literals[at].value;
+                break;
+            case kSubtract + kWithLiteral:
+                acc = acc - literals[at].value;
+                break;
+            case kMultiply + kWithLiteral:
+                acc = acc * literals[at].value;
+                break;
+            case kDivide + kWithLiteral:
+                acc = acc / literals[at].value;
+                break;
+            case kPower + kWithLiteral:
+                acc = power(acc, literals[at].value);
+                break;
+            case kAdd + kWithVariable:
+                acc = acc + vars[at];
+                break;
+            case kSubtract + kWithVariable:
+                acc = acc - vars[at];
+                break;
+            case kMultiply + kWithVariable:
+                acc = acc * vars[at];
+                break;
+            case kDivide + kWithVariable:
+                acc = acc / vars[at];
+                break;
+            case kPower + kWithVariable:
+                acc = power(acc, vars[at]);
+                break;
+            case kApply:
+                acc = static_cast<NodeKind>(at) == NodeKind::Negate
+                          ? -acc
+                          : applyFunction(static_cast<NodeKind>(at), acc);
                 break;
             default:
-                end[-1] = applyFunction(op.kind, end[-1]);
                 break;
         }
     }
-    return end[-1];
+    return acc;
 }
 
 }  // namespace zeadc

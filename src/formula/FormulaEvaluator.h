@@ -105,10 +105,11 @@ class TFormulaEvaluator {
     long double Evaluate(std::span<const long double> values) const;
 
   private:
-    // The tree flattened into postfix order, evaluated with a small value stack.
+    // The tree flattened into postfix order for a loop that keeps the newest value in a
+    // register; a right operand that is a number or a variable is fused into its operator.
     struct Instruction {
-        NodeKind kind;
-        std::int32_t operand;  // literal slot or variable index
+        std::uint32_t op;      // one of the codes in FormulaEvaluator.cpp
+        std::int32_t operand;  // literal slot, variable index or function kind
     };
     struct Literal {
         std::string text;
@@ -134,6 +135,7 @@ class TFormulaEvaluator {
     // are kept until the separator changes.
     mutable std::vector<Literal> literals_;
     mutable char literalSeparator_ = '\0';
+    mutable bool literalsConvert_ = true;
 };
 
 }  // namespace zeadc

@@ -1,0 +1,123 @@
+// Parsing and evaluating typical output formulas, ours against muparser on the same
+// formulas and values. Prints ours/muparser time ratios after the table; evaluation
+// should not be slower than muparser's.
+
+#include <benchmark/benchmark.h>
+#include <muParser.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "formula/FormulaEvaluator.h"
+#include "platform/Conversions.h"
+
+namespace {
+
+struct Formula {
+    const char* ours;      // comma as the decimal separator
+    const char* muparser;  // the same formula in muparser's spelling
+};
+
+constexpr std::array<Formula, 4> kFormulas{{
+    {"sin(v1)*2+v2^2-sqrt(abs(v3))", "sin(v1)*2+v2^2-sqrt(abs(v3))"},
+    {"(v1+v2)*(v3-v4)/(v5+1)", "(v1+v2)*(v3-v4)/(v5+1)"},
+    {"exp(-v1)*cos(v2)+ln(v3+2)", "exp(-v1)*cos(v2)+ln(v3+2)"},
+    {"th(v1)+v2^3*0,5-h(v4-1,25)", "tanh(v1)+v2^3*0.5-(v4-1.25>=0)"},
+}};
+
+const std::vector<std::string> kNames{"v1", "v2", "v3", "v4", "v5"};
+constexpr std::array<long double, 5> kValues{0.75L, 1.5L, 2.25L, 3.0L, 0.125L};
+
+void OursParse(benchmark::State& state) {
+    zeadc::setDecimalSeparator(',');
+    zeadc::TFormulaEvaluator evaluator;
+    evaluator.setVariables(kNames);
+    const std::string text = kFormulas[state.range(0)].ours;
+    for (auto _ : state) {
+        evaluator.setFormula(text);
+        benchmark::DoNotOptimize(evaluator.hasTree());
+    }
+}
+
+void MuparserParse(benchmark::State& state) {
+    std::array<double, 5> values{};
+    mu::Parser parser;
+    for (std::size_t i = 0; i < values.size(); ++i) parser.DefineVar(kNames[i], &values[i]);
+    const std::string text = kFormulas[state.range(0)].muparser;
+    for (auto _ : state) {
+        // muparser parses lazily: the first Eval after SetExpr builds the bytecode.
+        parser.SetExpr(text);
+        benchmark::DoNotOptimize(parser.Eval());
+    }
+}
+
+void OursEvaluate(benchmark::State& state) {
+    zeadc::setDecimalSeparator(',');
+    zeadc::TFormulaEvaluator evaluator;
+    evaluator.setVariables(kNames);
+    evaluator.setFormula(kFormulas[state.range(0)].ours);
+    std::array<long double, 5> values = kValues;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(values.data());
+        benchmark::DoNotOptimize(evaluator.Evaluate(values));
+    }
+}
+
+void MuparserEvaluate(benchmark::State& state) {
+    std::array<double, 5> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(kValues[i]);
+    mu::Parser parser;
+    for (std::size_t i = 0; i < values.size(); ++i) parser.DefineVar(kNames[i], &values[i]);
+    parser.SetExpr(kFormulas[state.range(0)].muparser);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(values.data());
+        benchmark::DoNotOptimize(parser.Eval());
+    }
+}
+
+BENCHMARK(OursParse)->DenseRange(0, kFormulas.size() - 1);
+BENCHMARK(MuparserParse)->DenseRange(0, kFormulas.size() - 1);
+BENCHMARK(OursEvaluate)->DenseRange(0, kFormulas.size() - 1);
+BENCHMARK(MuparserEvaluate)->DenseRange(0, kFormulas.size() - 1);
+
+// Keeps each run's time per iteration to compare the two evaluators afterwards.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const {
+        std::printf("\nours / muparser, time per call (below 1: ours is faster; CPU time)\n");
+        for (std::size_t i = 0; i < kFormulas.size(); ++i) {
+            for (const char* what : {"Parse", "Evaluate"}) {
+                const auto ours = times_.find("Ours" + std::string(what) + "/" + std::to_string(i));
+                const auto mu =
+                    times_.find("Muparser" + std::string(what) + "/" + std::to_string(i));
+                if (ours == times_.end() || mu == times_.end()) continue;
+                std::printf("%-9s %-30s %8.1f ns / %8.1f ns = %.2f\n", what, kFormulas[i].ours,
+                            ours->second, mu->second, ours->second / mu->second);
+            }
+        }
+    }
+
+  private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
