@@ -79,6 +79,8 @@ TEST_F(FormulaEvaluatorTest, AcceptedFormulasEvaluate) {
         {"-(-(v1))", {2}, 2},
         {"10-3-2", {}, 5},
         {"8/2/2", {}, 2},
+        {"v1-v2-v3", {10, 3, 2}, 5},  // a variable as the right operand
+        {"v1/v2/(v3-v2)", {8, 2, 4}, 2},
         {"v1+v2*v3^2", {1, 2, 3}, 19},
         {"  v1 +  v2 ", {1, 2}, 3},
         {"(((v1)))", {4}, 4},
