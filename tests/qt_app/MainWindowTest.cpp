@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "platform/Conversions.h"
+#include "qt/App.h"
+#include "qt/PictureView.h"
+#include "support/TempWorkDir.h"
+
+namespace zeadc {
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "qt_app_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+    void SetUp() override {
+        setDecimalSeparator(',');
+        app = std::make_unique<App>();
+    }
+
+    test::TempWorkDir dir;
+    std::unique_ptr<App> app;
+};
+
+TEST_F(MainWindow, ShowsTheFieldPanelMenusAndToolBar) {
+    FormView& view = app->mainView();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.windowTitle(), QString::fromUtf8("ЗЕ-VED1 зелонский АЦП"));
+    auto* edit9 = qobject_cast<QLineEdit*>(view.widgetFor(app->project().state.FullScaleEdit));
+    ASSERT_NE(edit9, nullptr);
+    EXPECT_EQ(edit9->text(), "10");
+    auto* edit1 = qobject_cast<QLineEdit*>(view.widgetFor(app->project().state.ChannelEdit[0]));
+    EXPECT_EQ(edit1->text(), "000");
+
+    const auto menus = view.findChild<QMenuBar*>()->actions();
+    ASSERT_EQ(menus.size(), 4);
+    EXPECT_EQ(menus[0]->text(), QString::fromUtf8("Измерения"));
+    ASSERT_EQ(app->project().Form1.ToolButtons.size(), 17u);
+    for (const auto& button : app->project().Form1.ToolButtons) {
+        auto* tool = qobject_cast<QToolButton*>(view.widgetFor(*button));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_FALSE(tool->icon().isNull());
+        EXPECT_FALSE(tool->toolTip().isEmpty());
+    }
+
+    // The right-hand group of tool buttons keeps to the window's right edge.
+    view.resize(1200, 400);
+    QApplication::processEvents();
+    QWidget* exit = view.widgetFor(*app->project().Form1.ToolButtons.back());
+    EXPECT_EQ(exit->geometry().right(), exit->parentWidget()->width() - 8 - 1);
+}
+
+TEST_F(MainWindow, TypingReachesTheModelAndTheModelNeverClobbersEqualText) {
+    FormView& view = app->mainView();
+    auto* edit7 = qobject_cast<QLineEdit*>(view.widgetFor(app->project().state.PollIntervalEdit));
+    edit7->setFocus();
+    edit7->selectAll();
+    QTest::keyClicks(edit7, "25");
+    EXPECT_EQ(app->project().state.PollIntervalEdit.text(), "25");
+    edit7->setCursorPosition(1);
+    app->project().state.PollIntervalEdit.setText("25");
+    EXPECT_EQ(edit7->cursorPosition(), 1);
+}
+
+TEST_F(MainWindow, EmulationDrawsTheChartAndFillsTheChannels) {
+    TForm1& form = app->project().Form1;
+    EXPECT_GT(form.chartPanelHeight(), 100);
+    const QImage before = app->canvas().image().copy();
+    app->dispatcher().runEvent([&] { form.N23Click(); });
+    QTRY_VERIFY_WITH_TIMEOUT(form.tick().EmuPhase >= 5.0, 20000);
+    EXPECT_NE(app->project().state.ChannelEdit[1].text(), "000");
+    EXPECT_NE(app->canvas().image(), before);
+    app->dispatcher().runEvent([&] { form.N3Click(); });
+    EXPECT_FALSE(form.Timer2.enabled());
+}
+
+TEST_F(MainWindow, ErrorsOpenOneBoxThatCountsRepeats) {
+    TForm1& form = app->project().Form1;
+    app->project().state.FullScaleEdit.setText("abc");
+    app->dispatcher().runEvent([&] { form.N23Click(); });
+    QTRY_VERIFY_WITH_TIMEOUT(app->boxes().openTexts().size() == 1, 20000);
+    QTest::qWait(200);
+    EXPECT_EQ(app->boxes().openTexts().size(), 1u);
+    EXPECT_EQ(app->boxes().openTexts()[0], "'abc' is not a valid integer value");
+    app->dispatcher().runEvent([&] { form.N3Click(); });
+}
+
+}  // namespace
+}  // namespace zeadc
