@@ -206,7 +206,10 @@ std::string floatToStr(long double value) {
             const auto intDigits = static_cast<std::size_t>(x) + 1;
             if (digits.size() < intDigits) digits.append(intDigits - digits.size(), '0');
             out += digits.substr(0, intDigits);
-            if (digits.size() > intDigits) out += g_separator + digits.substr(intDigits);
+            if (digits.size() > intDigits) {
+                out += g_separator;
+                out.append(digits, intDigits);
+            }
         } else {
             out += "0";
             out += g_separator;
@@ -215,8 +218,12 @@ std::string floatToStr(long double value) {
         }
     } else {
         out += digits[0];
-        if (digits.size() > 1) out += g_separator + digits.substr(1);
-        out += "E" + std::to_string(x);
+        if (digits.size() > 1) {
+            out += g_separator;
+            out.append(digits, 1);
+        }
+        out += 'E';
+        out += std::to_string(x);
     }
     return out;
 }
@@ -285,7 +292,10 @@ std::string formatFloat(std::string_view pattern, long double value) {
                          fracDigits.find_first_not_of('0') == std::string::npos;
     std::string out = (value < 0 && !allZero) ? "-" : "";
     out += intDigits;
-    if (!fracDigits.empty()) out += g_separator + fracDigits;
+    if (!fracDigits.empty()) {
+        out += g_separator;
+        out += fracDigits;
+    }
     return out;
 }
 
