@@ -4,7 +4,7 @@
 // poll loop should reach at least half of that; with the simulator paced at 115200 and
 // 256000 baud, at least 95% of the line rate (3 bytes of 10 bits per exchange).
 //
-// Usage: bench_serial_exchanges [seconds per measurement, default 2]
+// Usage: bench_serial_exchanges [seconds per measurement, default 1]
 
 #include <fcntl.h>
 #include <poll.h>
@@ -170,8 +170,13 @@ struct Row {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const double seconds = argc > 1 ? std::max(0.2, std::atof(argv[1])) : 2.0;
-    constexpr int kRounds = 3;
+    const double seconds = argc > 1 ? std::max(0.2, std::atof(argv[1])) : 1.0;
+    constexpr int kRounds = 5;  // best of: the machine is shared and noisy
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char load[64] = {};
+        if (std::fgets(load, sizeof load, f)) std::printf("load average: %s", load);
+        std::fclose(f);
+    }
     bool met = true;
     std::printf("%-10s %14s %14s %14s %8s %s\n", "line", "blocking/s", "poll loop/s", "limit/s",
                 "ratio", "target");
