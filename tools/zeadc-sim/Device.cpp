@@ -15,10 +15,10 @@ bool parseNumber(const std::string& text, double& out) {
 }
 }  // namespace
 
-std::optional<Waveform> Waveform::parse(const std::string& spec) {
-    const auto colon = spec.find(':');
-    const std::string name = spec.substr(0, colon);
-    const std::string arg = colon == std::string::npos ? "" : spec.substr(colon + 1);
+std::optional<Waveform> Waveform::parse(const std::string& text) {
+    const auto colon = text.find(':');
+    const std::string name = text.substr(0, colon);
+    const std::string arg = colon == std::string::npos ? "" : text.substr(colon + 1);
     double number = 0;
     const bool hasArg = colon != std::string::npos;
     if (hasArg && !parseNumber(arg, number)) return std::nullopt;

@@ -18,7 +18,7 @@ struct Waveform {
     int step = 1;           // Ramp: counts added per request of the channel
 
     // "const:V", "sine[:PERIOD_S]", "ramp[:STEP]", "square[:PERIOD_S]"; nullopt if not one.
-    static std::optional<Waveform> parse(const std::string& spec);
+    static std::optional<Waveform> parse(const std::string& text);
 };
 
 class Device {

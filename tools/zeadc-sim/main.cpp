@@ -56,7 +56,7 @@ void usage(std::FILE* out) {
         "Plays the five-channel converter on a pseudo-terminal. The first line printed is\n"
         "the port to type into the COM-port window; runs until Ctrl+C.\n"
         "  --link PATH        publish the port as this link (default /tmp/zeadc-sim/adcN)\n"
-        "  --wave K=SPEC      waveform of channel K (1..5): const:COUNT, sine[:PERIOD_S],\n"
+        "  --wave K=WAVE      waveform of channel K (1..5): const:COUNT, sine[:PERIOD_S],\n"
         "                     ramp[:STEP], square[:PERIOD_S]; default sine, 10 s, 72 deg apart\n"
         "  --baud N           pace the line at N baud, 10 bits a byte (default: unpaced)\n"
         "  --silent           never answer a request\n"
@@ -106,7 +106,7 @@ Options parseOptions(int argc, char** argv) {
             const auto eq = v.find('=');
             const long k = eq == 1 ? parseLong(v.substr(0, 1), "--wave", 1) : 0;
             const auto w = eq == 1 ? Waveform::parse(v.substr(2)) : std::nullopt;
-            if (k < 1 || k > 5 || !w) die("bad --wave " + v + " (use K=SPEC, K 1..5)");
+            if (k < 1 || k > 5 || !w) die("bad --wave " + v + " (use K=WAVE, K 1..5)");
             o.device.setWaveform(static_cast<int>(k), *w);
         } else if (arg == "--baud") {
             o.baud = parseLong(value(), "--baud", 1);
