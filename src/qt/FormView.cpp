@@ -300,7 +300,11 @@ void FormView::syncControl(Control& control, QWidget* w) {
             auto& edit = static_cast<Edit&>(control);
             auto* e = static_cast<QLineEdit*>(w);
             const QString text = QString::fromStdString(edit.text());
-            if (e->text() != text) e->setText(text);
+            if (e->text() != text) {
+                e->setText(text);
+                // A narrow field shows the start of a number, as the operator reads it.
+                if (!e->hasFocus()) e->setCursorPosition(0);
+            }
             e->setReadOnly(edit.readOnly());
             setPaletteColor(e, QPalette::Base, toQColor(edit.color()));
             setPaletteColor(e, QPalette::Text, toQColor(edit.fontColor()));

@@ -8,6 +8,9 @@ namespace zeadc {
 PictureView::PictureView(QtCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(canvas_.width(), canvas_.height());
+    frame_.setSingleShot(true);
+    frame_.setInterval(kFrameMs);
+    connect(&frame_, &QTimer::timeout, this, [this] { update(); });
     canvas_.setChangeListener([this] { pictureChanged(); });
 }
 
@@ -18,7 +21,8 @@ PictureView::~PictureView() {
 void PictureView::pictureChanged() {
     if (repaintPending_) return;
     repaintPending_ = true;
-    update();
+    // At most one repaint a frame, however fast the ticks draw.
+    frame_.start();
 }
 
 void PictureView::paintEvent(QPaintEvent* event) {

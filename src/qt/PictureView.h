@@ -4,6 +4,7 @@
 // many arrive before the next paint, the screen is refreshed once, so drawing costs
 // the same whether or not the screen keeps up.
 
+#include <QTimer>
 #include <QWidget>
 
 #include "qt/QtCanvas.h"
@@ -26,7 +27,10 @@ class PictureView final : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    static constexpr int kFrameMs = 16;
+
     QtCanvas& canvas_;
+    QTimer frame_;
     bool repaintPending_ = false;
     int paintCount_ = 0;
 };

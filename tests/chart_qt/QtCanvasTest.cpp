@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
@@ -266,19 +268,29 @@ TEST_F(QtCanvasTest, ChartOnThePictureKeepsScaleAndScrollsTraces) {
     }
 }
 
+// Runs the event loop until the view has painted `count` times, or a generous time-out.
+void waitForPaints(const PictureView& view, int count) {
+    QElapsedTimer waited;
+    waited.start();
+    while (view.paintCount() < count && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A little longer, so that a surplus paint would show.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 40);
+}
+
 TEST_F(QtCanvasTest, ViewRepaintsOnceForManyDrawingCalls) {
     PictureView view(canvas);
     view.show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    waitForPaints(view, 1);
     const int before = view.paintCount();
     for (int i = 0; i < 100; ++i) {
         canvas.moveTo(0, i % 50);
         canvas.lineTo(100, i % 50);
     }
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    waitForPaints(view, before + 1);
     EXPECT_EQ(view.paintCount(), before + 1);
     canvas.fillRect(Rect{0, 0, 5, 5});
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    waitForPaints(view, before + 2);
     EXPECT_EQ(view.paintCount(), before + 2);
 }
 

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Measures the real program's tick rate under a virtual display:
+#   bash bench/tick_rate/run.sh [build folder]
+set -euo pipefail
+build="${1:-build}"
+display=":$((80 + RANDOM % 9))"
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+sleep 1
+DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bench/tick_rate/bench_tick_rate" --seconds 10
