@@ -1,11 +1,14 @@
 // Parsing and evaluating typical output formulas, ours against muparser on the same
-// formulas and values. Prints ours/muparser time ratios after the table; evaluation
-// should not be slower than muparser's.
+// formulas and values. Prints ours/muparser time ratios after the table (the medians when
+// run with --benchmark_repetitions); evaluation should not be slower than muparser's.
+// LibraryCalls times only the C library's extended-precision functions each formula calls:
+// the part of our evaluation that muparser, working in double, does not pay.
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -77,37 +80,75 @@ void MuparserEvaluate(benchmark::State& state) {
     }
 }
 
+// The extended functions each formula calls, with the arguments it passes them.
+long double libraryCalls(std::size_t formula, const std::array<long double, 5>& v) {
+    switch (formula) {
+        case 0:
+            return std::sin(v[0]) + std::sqrt(std::fabs(v[2]));
+        case 2:
+            return std::exp(-v[0]) + std::cos(v[1]) + std::log(v[2] + 2);
+        case 3:
+            return std::exp(v[0]) + std::exp(-v[0]);
+        default:
+            return 0;
+    }
+}
+
+void LibraryCalls(benchmark::State& state) {
+    std::array<long double, 5> values = kValues;
+    const auto formula = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(values.data());
+        benchmark::DoNotOptimize(libraryCalls(formula, values));
+    }
+}
+
 BENCHMARK(OursParse)->DenseRange(0, kFormulas.size() - 1);
 BENCHMARK(MuparserParse)->DenseRange(0, kFormulas.size() - 1);
 BENCHMARK(OursEvaluate)->DenseRange(0, kFormulas.size() - 1);
 BENCHMARK(MuparserEvaluate)->DenseRange(0, kFormulas.size() - 1);
+BENCHMARK(LibraryCalls)->DenseRange(0, kFormulas.size() - 1);
 
-// Keeps each run's time per iteration to compare the two evaluators afterwards.
+// Keeps each benchmark's CPU time per iteration, the median of the repetitions where there
+// are several, to compare the two evaluators afterwards.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times_[name] = run.GetAdjustedCPUTime();
+                medians_[name] = true;
+            } else if (run.run_type == Run::RT_Iteration && !medians_[name]) {
+                times_[name] = run.GetAdjustedCPUTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printRatios() const {
         std::printf("\nours / muparser, time per call (below 1: ours is faster; CPU time)\n");
         for (std::size_t i = 0; i < kFormulas.size(); ++i) {
+            const std::string index = "/" + std::to_string(i);
             for (const char* what : {"Parse", "Evaluate"}) {
-                const auto ours = times_.find("Ours" + std::string(what) + "/" + std::to_string(i));
-                const auto mu =
-                    times_.find("Muparser" + std::string(what) + "/" + std::to_string(i));
+                const auto ours = times_.find("Ours" + std::string(what) + index);
+                const auto mu = times_.find("Muparser" + std::string(what) + index);
                 if (ours == times_.end() || mu == times_.end()) continue;
                 std::printf("%-9s %-30s %8.1f ns / %8.1f ns = %.2f\n", what, kFormulas[i].ours,
                             ours->second, mu->second, ours->second / mu->second);
             }
+            const auto calls = times_.find("LibraryCalls" + index);
+            const auto mu = times_.find("MuparserEvaluate" + index);
+            if (calls != times_.end() && mu != times_.end() && calls->second > 0)
+                std::printf("%-9s %-30s %8.1f ns / %8.1f ns = %.2f (extended library calls)\n",
+                            "Floor", kFormulas[i].ours, calls->second, mu->second,
+                            calls->second / mu->second);
         }
     }
 
   private:
     std::map<std::string, double> times_;
+    std::map<std::string, bool> medians_;
 };
 
 }  // namespace
