@@ -129,7 +129,7 @@ void ComboBox::setText(std::string text) {
     if (onChange) onChange();
 }
 
-void UpDown::setPosition(int p) {
+void RangeControl::setPosition(int p) {
     p = std::clamp(p, min_, max_);
     if (p == position_) return;
     position_ = p;
@@ -137,22 +137,7 @@ void UpDown::setPosition(int p) {
     if (onChange) onChange();
 }
 
-void UpDown::setRange(int min, int max) {
-    min_ = min;
-    max_ = max;
-    position_ = std::clamp(position_, min_, max_);
-    changed();
-}
-
-void TrackBar::setPosition(int p) {
-    p = std::clamp(p, min_, max_);
-    if (p == position_) return;
-    position_ = p;
-    changed();
-    if (onChange) onChange();
-}
-
-void TrackBar::setRange(int min, int max) {
+void RangeControl::setRange(int min, int max) {
     min_ = min;
     max_ = max;
     position_ = std::clamp(position_, min_, max_);

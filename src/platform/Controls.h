@@ -214,25 +214,11 @@ class ComboBox : public Control {
     bool editable_ = true;
 };
 
-class UpDown : public Control {
+// A position within a range: the up-down and the track bar.
+class RangeControl : public Control {
   public:
-    explicit UpDown(std::string name) : Control(ControlKind::UpDown, std::move(name)) {}
-    int position() const { return position_; }
-    void setPosition(int p);  // clamped into min..max
-    int min() const { return min_; }
-    int max() const { return max_; }
-    void setRange(int min, int max);
-    std::function<void()> onChange;
-
-  private:
-    int position_ = 0;
-    int min_ = 0;
-    int max_ = 100;
-};
-
-class TrackBar : public Control {
-  public:
-    explicit TrackBar(std::string name) : Control(ControlKind::TrackBar, std::move(name)) {}
+    RangeControl(ControlKind kind, std::string name, int max)
+        : Control(kind, std::move(name)), max_(max) {}
     int position() const { return position_; }
     // Clamped into min..max; runs onChange when the position changes.
     void setPosition(int p);
@@ -244,7 +230,18 @@ class TrackBar : public Control {
   private:
     int position_ = 0;
     int min_ = 0;
-    int max_ = 10;
+    int max_;
+};
+
+class UpDown : public RangeControl {
+  public:
+    explicit UpDown(std::string name) : RangeControl(ControlKind::UpDown, std::move(name), 100) {}
+};
+
+class TrackBar : public RangeControl {
+  public:
+    explicit TrackBar(std::string name)
+        : RangeControl(ControlKind::TrackBar, std::move(name), 10) {}
 };
 
 class Panel : public Control {

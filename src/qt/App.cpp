@@ -165,43 +165,35 @@ std::function<void()> App::command(std::string_view handler) {
     return [this, run] { dispatcher_.runEvent(run); };
 }
 
+void App::addCommand(QMenu& menu, std::string_view handler, std::string_view caption) {
+    if (handler == "-") {
+        menu.addSeparator();
+        return;
+    }
+    const CommandInfo* info = findCommand(handler);
+    QAction* a =
+        menu.addAction(glyphIcon(std::string(info->glyph)),
+                       QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
+    // A command whose window is not part of the program yet shows, but cannot be chosen.
+    if (auto run = command(handler))
+        QObject::connect(a, &QAction::triggered, [run] { run(); });
+    else
+        a->setEnabled(false);
+}
+
 void App::buildMenus() {
     auto* bar = new QMenuBar(&mainView());
     for (const MenuInfo& menu : mainMenu()) {
         QMenu* m =
             bar->addMenu(QString::fromUtf8(menu.title.data(), static_cast<int>(menu.title.size())));
-        for (std::string_view handler : menu.handlers) {
-            if (handler == "-") {
-                m->addSeparator();
-                continue;
-            }
-            const CommandInfo* info = findCommand(handler);
-            QAction* a = m->addAction(
-                glyphIcon(std::string(info->glyph)),
-                QString::fromUtf8(info->menuItem.data(), static_cast<int>(info->menuItem.size())));
-            if (auto run = command(handler))
-                QObject::connect(a, &QAction::triggered, [run] { run(); });
-            else
-                a->setEnabled(false);
-        }
+        for (std::string_view handler : menu.handlers)
+            addCommand(*m, handler, handler == "-" ? "" : findCommand(handler)->menuItem);
     }
     mainView().setMenuBar(bar);
 
     trayMenu_ = std::make_unique<QMenu>();
-    for (std::string_view handler : trayMenu()) {
-        if (handler == "-") {
-            trayMenu_->addSeparator();
-            continue;
-        }
-        const CommandInfo* info = findCommand(handler);
-        QAction* a = trayMenu_->addAction(
-            glyphIcon(std::string(info->glyph)),
-            QString::fromUtf8(info->trayItem.data(), static_cast<int>(info->trayItem.size())));
-        if (auto run = command(handler))
-            QObject::connect(a, &QAction::triggered, [run] { run(); });
-        else
-            a->setEnabled(false);
-    }
+    for (std::string_view handler : trayMenu())
+        addCommand(*trayMenu_, handler, handler == "-" ? "" : findCommand(handler)->trayItem);
     shell_.setTrayMenu(trayMenu_.get());
 }
 

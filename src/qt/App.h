@@ -71,6 +71,7 @@ class App {
   private:
     void buildViews();
     void buildMenus();
+    void addCommand(QMenu& menu, std::string_view handler, std::string_view caption);
     void reportChartPanel();
     std::function<void()> command(std::string_view handler);
 

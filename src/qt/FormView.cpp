@@ -120,6 +120,15 @@ class StatusBarWidget : public QFrame {
     std::vector<QLabel*> labels_;
 };
 
+// The up-down's spin box and the track bar's slider show a range control alike.
+template <typename RangeWidget>
+void syncRange(const RangeControl& range, RangeWidget* w) {
+    const QSignalBlocker block(w);
+    if (w->minimum() != range.min() || w->maximum() != range.max())
+        w->setRange(range.min(), range.max());
+    if (w->value() != range.position()) w->setValue(range.position());
+}
+
 void setPaletteColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     QPalette p = w->palette();
     if (p.color(role) == c) return;
@@ -358,24 +367,12 @@ void FormView::syncControl(Control& control, QWidget* w) {
             if (c->isEditable() && c->currentText() != text) c->setEditText(text);
             break;
         }
-        case ControlKind::UpDown: {
-            auto& updown = static_cast<UpDown&>(control);
-            auto* s = static_cast<QSpinBox*>(w);
-            const QSignalBlocker block(s);
-            if (s->minimum() != updown.min() || s->maximum() != updown.max())
-                s->setRange(updown.min(), updown.max());
-            if (s->value() != updown.position()) s->setValue(updown.position());
+        case ControlKind::UpDown:
+            syncRange(static_cast<RangeControl&>(control), static_cast<QSpinBox*>(w));
             break;
-        }
-        case ControlKind::TrackBar: {
-            auto& bar = static_cast<TrackBar&>(control);
-            auto* s = static_cast<QSlider*>(w);
-            const QSignalBlocker block(s);
-            if (s->minimum() != bar.min() || s->maximum() != bar.max())
-                s->setRange(bar.min(), bar.max());
-            if (s->value() != bar.position()) s->setValue(bar.position());
+        case ControlKind::TrackBar:
+            syncRange(static_cast<RangeControl&>(control), static_cast<QSlider*>(w));
             break;
-        }
         case ControlKind::Panel: {
             auto& panel = static_cast<Panel&>(control);
             auto* f = static_cast<PanelFrame*>(w);

@@ -61,6 +61,18 @@ TEST_F(Startup, OperatorSettingsSurviveARestart) {
     EXPECT_EQ(p.Form8.ToneBar[2].position(), 7);
 }
 
+// Later windows find what the main window loaded: their colours come from it.
+TEST_F(Startup, WindowsAreCreatedAfterTheMainWindowLoadedItsSettings) {
+    SettingsRecord r = defaultSettingsRecord();
+    r.BackColor = static_cast<std::int32_t>(rgb(10, 20, 30));
+    r.FullScaleVolts = 24;
+    writeSettingsFile(kSettingsFileName, r);
+    Project1& p = start();
+    EXPECT_EQ(p.Form2.color(), rgb(10, 20, 30));
+    EXPECT_EQ(p.Form8.color(), rgb(10, 20, 30));
+    EXPECT_EQ(p.state.FullScaleEdit.text(), "24");
+}
+
 TEST_F(Startup, FieldsOfWindowsNotYetBuiltAreCarriedThroughASave) {
     SettingsRecord r = defaultSettingsRecord();
     r.Scale[1].UpperValue = 250;

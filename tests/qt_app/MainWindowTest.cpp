@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
+#include <fstream>
 
 #include "platform/Conversions.h"
 #include "qt/App.h"
@@ -15,7 +17,7 @@ namespace zeadc {
 namespace {
 
 class MainWindow : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "qt_app_tests";
@@ -92,6 +94,21 @@ TEST_F(MainWindow, ErrorsOpenOneBoxThatCountsRepeats) {
     EXPECT_EQ(app->boxes().openTexts().size(), 1u);
     EXPECT_EQ(app->boxes().openTexts()[0], "'abc' is not a valid integer value");
     app->dispatcher().runEvent([&] { form.N3Click(); });
+}
+
+TEST_F(MainWindow, HelpOpensInAViewerAndAMissingFileIsReported) {
+    TForm1& form = app->project().Form1;
+    app->dispatcher().runEvent([&] { form.N17Click(); });
+    ASSERT_EQ(app->boxes().openTexts().size(), 1u);
+    EXPECT_NE(app->boxes().openTexts()[0].find("ZEadc.html"), std::string::npos);
+
+    std::ofstream("ZEadc.html") << "<html><body><h1>Справка</h1></body></html>";
+    app->dispatcher().runEvent([&] { form.N17Click(); });
+    bool shown = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* browser = qobject_cast<QTextBrowser*>(w))
+            shown = shown || (browser->isVisible() && browser->toPlainText().contains("Справка"));
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
