@@ -7,8 +7,7 @@ cd "$root"
 
 bash scripts/install-deps.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEADC_QT=ON \
-  -DZEADC_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEADC_QT=ON >/dev/null
 cmake --build build -j "$(nproc)" --target zeadc zeadc-sim
 
 # The program keeps its files (settings, formulas, detail logs, pictures) in the
