@@ -1,8 +1,8 @@
 // Parsing and evaluating typical output formulas, ours against muparser on the same
 // formulas and values. Prints ours/muparser time ratios after the table (the medians when
 // run with --benchmark_repetitions); evaluation should not be slower than muparser's.
-// LibraryCalls times only the C library's extended-precision functions each formula calls:
-// the part of our evaluation that muparser, working in double, does not pay.
+// Compiled times each formula written out in C++ in extended precision with the same
+// library calls: the floor for any evaluator of ours, as muparser works in double.
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -80,26 +80,29 @@ void MuparserEvaluate(benchmark::State& state) {
     }
 }
 
-// The extended functions each formula calls, with the arguments it passes them.
-long double libraryCalls(std::size_t formula, const std::array<long double, 5>& v) {
+// Each formula written out in C++ with the same extended operations and library calls:
+// what it costs with no evaluator at all.
+long double compiled(std::size_t formula, const std::array<long double, 5>& v) {
     switch (formula) {
         case 0:
-            return std::sin(v[0]) + std::sqrt(std::fabs(v[2]));
+            return std::sin(v[0]) * 2 + v[1] * v[1] - std::sqrt(std::fabs(v[2]));
+        case 1:
+            return (v[0] + v[1]) * (v[2] - v[3]) / (v[4] + 1);
         case 2:
-            return std::exp(-v[0]) + std::cos(v[1]) + std::log(v[2] + 2);
-        case 3:
-            return std::exp(v[0]) + std::exp(-v[0]);
-        default:
-            return 0;
+            return std::exp(-v[0]) * std::cos(v[1]) + std::log(v[2] + 2);
+        default: {
+            const long double ep = std::exp(v[0]), em = std::exp(-v[0]);
+            return (ep - em) / (ep + em) + v[1] * v[1] * v[1] * 0.5L - (v[3] - 1.25L >= 0);
+        }
     }
 }
 
-void LibraryCalls(benchmark::State& state) {
+void Compiled(benchmark::State& state) {
     std::array<long double, 5> values = kValues;
     const auto formula = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(values.data());
-        benchmark::DoNotOptimize(libraryCalls(formula, values));
+        benchmark::DoNotOptimize(compiled(formula, values));
     }
 }
 
@@ -107,7 +110,7 @@ BENCHMARK(OursParse)->DenseRange(0, kFormulas.size() - 1);
 BENCHMARK(MuparserParse)->DenseRange(0, kFormulas.size() - 1);
 BENCHMARK(OursEvaluate)->DenseRange(0, kFormulas.size() - 1);
 BENCHMARK(MuparserEvaluate)->DenseRange(0, kFormulas.size() - 1);
-BENCHMARK(LibraryCalls)->DenseRange(0, kFormulas.size() - 1);
+BENCHMARK(Compiled)->DenseRange(0, kFormulas.size() - 1);
 
 // Keeps each benchmark's CPU time per iteration, the median of the repetitions where there
 // are several, to compare the two evaluators afterwards.
@@ -137,12 +140,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 std::printf("%-9s %-30s %8.1f ns / %8.1f ns = %.2f\n", what, kFormulas[i].ours,
                             ours->second, mu->second, ours->second / mu->second);
             }
-            const auto calls = times_.find("LibraryCalls" + index);
+            const auto compiled = times_.find("Compiled" + index);
             const auto mu = times_.find("MuparserEvaluate" + index);
-            if (calls != times_.end() && mu != times_.end() && calls->second > 0)
-                std::printf("%-9s %-30s %8.1f ns / %8.1f ns = %.2f (extended library calls)\n",
-                            "Floor", kFormulas[i].ours, calls->second, mu->second,
-                            calls->second / mu->second);
+            if (compiled != times_.end() && mu != times_.end())
+                std::printf("%-9s %-30s %8.1f ns / %8.1f ns = %.2f (written out in C++)\n",
+                            "Compiled", kFormulas[i].ours, compiled->second, mu->second,
+                            compiled->second / mu->second);
         }
     }
 

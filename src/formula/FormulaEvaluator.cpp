@@ -4,8 +4,10 @@
 #include <array>
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -306,8 +308,12 @@ class Parser {
 // ---- evaluation ----
 
 constexpr long double kHalfPi = std::numbers::pi_v<long double> / 2;
+constexpr long double kTwoTo63 = 9223372036854775808.0L;
 // Beyond this magnitude the trigonometric argument has no fractional digits left.
-constexpr long double kTrigLimit = 9223372036854775808.0L;  // 2^63
+constexpr long double kTrigLimit = kTwoTo63;
+
+// The significand of a whole number below 2^32 plus 2^63 is read from the value's bytes.
+static_assert(std::numeric_limits<long double>::digits == 64, "80-bit extended format");
 
 long double invalidOperation() {
     std::feraiseexcept(FE_INVALID);
@@ -327,73 +333,84 @@ long double cosine(long double x) {
     return std::fabs(x) >= kTrigLimit ? 0.0L : std::cos(x);
 }
 
-long double applyFunction(NodeKind kind, long double x) {
-    switch (kind) {
-        case NodeKind::Cos:
-            return cosine(x);
-        case NodeKind::Sin:
-            return sine(x);
-        case NodeKind::Tg:
-            return tangent(x);
-        case NodeKind::Ctg:
-            return 1.0L / tangent(x);
-        case NodeKind::Abs:
-            return std::fabs(x);
-        case NodeKind::Sgn:
-            return x > 0 ? 1.0L : (x < 0 ? -1.0L : 0.0L);
-        case NodeKind::Sqrt:
-            return std::sqrt(x);
-        case NodeKind::Ln:
-            return std::log(x);
-        case NodeKind::Exp:
-            return std::exp(x);
-        case NodeKind::ArcSin:
-            return std::atan2(x, std::sqrt(1.0L - x * x));
-        case NodeKind::ArcCos:
-            return std::atan2(std::sqrt(1.0L - x * x), x);
-        case NodeKind::ArcTg:
-            return std::atan2(x, 1.0L);
-        case NodeKind::ArcCtg:
-            return kHalfPi - std::atan(x);
-        // The hyperbolic functions are taken literally from the two exponentials.
-        case NodeKind::Sh:
-            return (std::exp(x) - std::exp(-x)) / 2;
-        case NodeKind::Ch:
-            return (std::exp(x) + std::exp(-x)) / 2;
-        case NodeKind::Th: {
-            const long double ep = std::exp(x), em = std::exp(-x);
-            return (ep - em) / (ep + em);
-        }
-        case NodeKind::Cth: {
-            const long double ep = std::exp(x), em = std::exp(-x);
-            return (ep + em) / (ep - em);
-        }
-        case NodeKind::Heaviside:
-            return x >= 0 ? 1.0L : 0.0L;
-        default:
-            return 0.0L;
-    }
+// The hyperbolic functions are taken literally from the two exponentials.
+long double hyperbolicSine(long double x) {
+    return (std::exp(x) - std::exp(-x)) / 2;
+}
+long double hyperbolicCosine(long double x) {
+    return (std::exp(x) + std::exp(-x)) / 2;
+}
+long double hyperbolicTangent(long double x) {
+    const long double ep = std::exp(x), em = std::exp(-x);
+    return (ep - em) / (ep + em);
+}
+long double hyperbolicCotangent(long double x) {
+    const long double ep = std::exp(x), em = std::exp(-x);
+    return (ep + em) / (ep - em);
 }
 
+// The magnitude of y as a count of multiplications when y is a whole number of at most
+// 2147483647, else none.
+std::optional<std::uint32_t> wholeMagnitude(long double y) {
+    const long double magnitude = std::fabs(y);
+    if (!(magnitude <= 2147483647.0L)) return std::nullopt;
+    // 2^63 + magnitude has a unit of 1 in its last place: the sum is the magnitude rounded
+    // to a whole number, held in the low bits of the significand. Unlike a truncation this
+    // needs no change of the rounding mode.
+    const long double shifted = magnitude + kTwoTo63;
+    if (shifted - kTwoTo63 != magnitude) return std::nullopt;
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &shifted, sizeof significand);
+    return static_cast<std::uint32_t>(significand);
+}
+
+// x to the whole power y, n = |y|, by repeated squaring. With kStopAtNonFinite a power
+// that left the finite range is returned as it is, since 1/inf would hide the overflow.
+template <bool kStopAtNonFinite>
+long double wholePower(long double x, long double y, std::uint32_t n) {
+    if (y == 0) return 1.0L;
+    if (x == 0 && y > 0) return 0.0L;
+    long double result = 1.0L;
+    long double square = x;
+    for (;;) {
+        if (n & 1U) result *= square;
+        n >>= 1;
+        if (n == 0) break;
+        square *= square;
+    }
+    if constexpr (kStopAtNonFinite)
+        if (!std::isfinite(result)) return result;
+    return y < 0 ? 1.0L / result : result;
+}
+
+// With kStopAtNonFinite an exponent y*ln(x) outside the finite range is returned as it is,
+// since e^-inf would hide the overflow.
+template <bool kStopAtNonFinite>
 long double power(long double x, long double y) {
     if (y == 0) return 1.0L;
     if (x == 0 && y > 0) return 0.0L;
-    if (std::fabs(y) <= 2147483647.0L && y == std::trunc(y)) {
-        auto n = static_cast<std::uint32_t>(std::fabs(y));
-        long double result = 1.0L;
-        long double square = x;
-        for (;;) {
-            if (n & 1U) result *= square;
-            n >>= 1;
-            if (n == 0) break;
-            square *= square;
-        }
-        return y < 0 ? 1.0L / result : result;
-    }
-    return std::exp(y * std::log(x));
+    if (const auto n = wholeMagnitude(y)) return wholePower<kStopAtNonFinite>(x, y, *n);
+    const long double exponent = y * std::log(x);
+    if constexpr (kStopAtNonFinite)
+        if (!std::isfinite(exponent)) return exponent;
+    return std::exp(exponent);
 }
 
 constexpr int kMathFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+// A zero, denormal or normal number, told from its bits without touching the x87 unit: an
+// exponent of all ones is an infinity or a NaN, and a nonzero exponent without the explicit
+// integer bit is an encoding the x87 refuses as an invalid operand.
+bool isFiniteNumber(const long double& value) {
+    std::uint64_t significand = 0;
+    std::uint16_t signAndExponent = 0;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
+                sizeof signAndExponent);
+    const unsigned exponent = signAndExponent & 0x7FFFU;
+    if (exponent == 0x7FFFU) return false;
+    return exponent == 0 || (significand >> 63) != 0;
+}
 
 // Instruction codes. An operator takes its right operand from the register and its left
 // from the stack, or, fused with a leaf, its left from the register and its right from a
@@ -401,7 +418,6 @@ constexpr int kMathFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 enum : std::uint32_t {
     kPushLiteral,
     kPushVariable,
-    kApply,  // negation or a function of the register
     kAdd,
     kSubtract,
     kMultiply,
@@ -409,6 +425,8 @@ enum : std::uint32_t {
     kPower,
     kWithLiteral = 8,
     kWithVariable = 16,
+    kNegate = 24,
+    kFunction = 32,  // plus the function's kind: the function of the register
     kNoOp = 0xFFFFFFFF,
 };
 
@@ -486,8 +504,12 @@ void TFormulaEvaluator::compile() {
     };
     auto emitOperator = [&](const ExprNode& node) {
         const std::uint32_t op = binaryOp(node.kind);
+        if (node.kind == NodeKind::Negate) {
+            program_.push_back({kNegate, 0});
+            return;
+        }
         if (op == kNoOp) {
-            program_.push_back({kApply, static_cast<std::int32_t>(node.kind)});
+            program_.push_back({kFunction + static_cast<std::uint32_t>(node.kind), 0});
             return;
         }
         --depth;
@@ -528,6 +550,9 @@ void TFormulaEvaluator::convertLiterals() const {
         const auto value = tryStrToFloat(literal.text);
         literal.converts = value.has_value();
         literal.value = value.value_or(0.0L);
+        const auto magnitude = wholeMagnitude(literal.value);
+        literal.whole = magnitude.has_value();
+        literal.magnitude = magnitude.value_or(0);
         literalsConvert_ = literalsConvert_ && literal.converts;
     }
     literalSeparator_ = separator;
@@ -542,14 +567,33 @@ long double TFormulaEvaluator::Evaluate(std::span<const long double> values) con
         for (const Literal& literal : literals_)
             if (!literal.converts) strToFloat(literal.text);  // throws its ConversionError
 
-    // Reading and clearing the flags costs more than a short formula, so the flags are
-    // read once, after the run. Flags left raised by earlier work elsewhere are told apart
-    // by clearing them and running the same program again.
-    volatile long double result = run(values);  // volatile: no arithmetic moves past the test
+    // Reading the flags costs more than a short formula. From finite operands every step
+    // used here raises division by zero, invalid or overflow exactly when its value is not
+    // finite, and the run stops at the first such value before a later step can hide it;
+    // so a run with finite values all the way has raised none of the three. Anything else
+    // (an error, or infinite or NaN values given) is decided by the flags as before.
+    if (readsOnlyFiniteValues(values)) {
+        const long double result = run<true>(values);
+        if (std::isfinite(result)) return result;
+    }
+    return evaluateWithFlags(values);
+}
+
+bool TFormulaEvaluator::readsOnlyFiniteValues(std::span<const long double> values) const {
+    // Literals are finite: a literal beyond the extended range does not convert.
+    for (std::int64_t i = 0; i < variableCount_; ++i)
+        if (!isFiniteNumber(values[static_cast<std::size_t>(i)])) return false;
+    return true;
+}
+
+long double TFormulaEvaluator::evaluateWithFlags(std::span<const long double> values) const {
+    // The flags are read once, after the run. Flags left raised by earlier work elsewhere
+    // are told apart by clearing them and running the same program again.
+    volatile long double result = run<false>(values);  // volatile: no arithmetic moves past
     int raised = std::fetestexcept(kMathFlags);
     if (raised != 0) {
         std::feclearexcept(kMathFlags);
-        result = run(values);
+        result = run<false>(values);
         raised = std::fetestexcept(kMathFlags);
         std::feclearexcept(kMathFlags);
     }
@@ -559,6 +603,7 @@ long double TFormulaEvaluator::Evaluate(std::span<const long double> values) con
     return result;
 }
 
+template <bool kStopAtNonFinite>
 long double TFormulaEvaluator::run(std::span<const long double> values) const {
     constexpr std::size_t kSmallStack = 32;
     std::array<long double, kSmallStack + 1> small;
@@ -574,8 +619,17 @@ long double TFormulaEvaluator::run(std::span<const long double> values) const {
     const long double* vars = values.data();
     long double acc = 0;
     long double* end = stack;
+    // Stopping: a value that is not finite passes through + - * and a division by a finite
+    // value to the result, but a divisor, a function's argument or a power's operands can
+    // make it vanish (x/inf is 0, sin(inf) is 0, inf^0 is 1); the run stops there instead.
+    // Right operands read from a literal or a variable are finite here.
+    const auto stopsAt = [](long double value) {
+        return kStopAtNonFinite && !std::isfinite(value);
+    };
+    constexpr long double kStopped = std::numeric_limits<long double>::quiet_NaN();
     for (const Instruction& in : program_) {
         const auto at = in.operand;
+        if (in.op >= kFunction && stopsAt(acc)) return kStopped;
         switch (in.op) {
             case kPushLiteral:
                 *end++ = acc, acc = literals[at].value;
@@ -593,11 +647,16 @@ long double TFormulaEvaluator::run(std::span<const long double> values) const {
                 acc = *--end * acc;
                 break;
             case kDivide:
+                if (stopsAt(acc)) return kStopped;
                 acc = *--end / acc;
                 break;
-            case kPower:
-                acc = power(*--end, acc);
+            case kPower: {
+                const long double base = *--end;
+                if (stopsAt(base)) return kStopped;
+                if (stopsAt(acc)) return kStopped;
+                acc = power<kStopAtNonFinite>(base, acc);
                 break;
+            }
             case kAdd + kWithLiteral:
                 acc = acc + literals[at].value;
                 break;
@@ -610,9 +669,14 @@ long double TFormulaEvaluator::run(std::span<const long double> values) const {
             case kDivide + kWithLiteral:
                 acc = acc / literals[at].value;
                 break;
-            case kPower + kWithLiteral:
-                acc = power(acc, literals[at].value);
+            case kPower + kWithLiteral: {
+                if (stopsAt(acc)) return kStopped;
+                const Literal& exponent = literals[at];
+                acc = exponent.whole
+                          ? wholePower<kStopAtNonFinite>(acc, exponent.value, exponent.magnitude)
+                          : power<kStopAtNonFinite>(acc, exponent.value);
                 break;
+            }
             case kAdd + kWithVariable:
                 acc = acc + vars[at];
                 break;
@@ -626,14 +690,69 @@ long double TFormulaEvaluator::run(std::span<const long double> values) const {
                 acc = acc / vars[at];
                 break;
             case kPower + kWithVariable:
-                acc = power(acc, vars[at]);
+                if (stopsAt(acc)) return kStopped;
+                acc = power<kStopAtNonFinite>(acc, vars[at]);
                 break;
-            case kApply:
-                acc = static_cast<NodeKind>(at) == NodeKind::Negate
-                          ? -acc
-                          : applyFunction(static_cast<NodeKind>(at), acc);
+            case kNegate:
+                acc = -acc;
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Cos):
+                acc = cosine(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Sin):
+                acc = sine(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Tg):
+                acc = tangent(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Ctg):
+                acc = 1.0L / tangent(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Abs):
+                acc = std::fabs(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Sgn):
+                acc = acc > 0 ? 1.0L : (acc < 0 ? -1.0L : 0.0L);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Sqrt):
+                acc = std::sqrt(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Ln):
+                acc = std::log(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Exp):
+                acc = std::exp(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::ArcSin):
+                acc = std::atan2(acc, std::sqrt(1.0L - acc * acc));
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::ArcCos):
+                acc = std::atan2(std::sqrt(1.0L - acc * acc), acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::ArcTg):
+                acc = std::atan2(acc, 1.0L);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::ArcCtg):
+                acc = kHalfPi - std::atan(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Sh):
+                acc = hyperbolicSine(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Ch):
+                acc = hyperbolicCosine(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Th):
+                acc = hyperbolicTangent(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Cth):
+                acc = hyperbolicCotangent(acc);
+                break;
+            case kFunction + static_cast<std::uint32_t>(NodeKind::Heaviside):
+                acc = acc >= 0 ? 1.0L : 0.0L;
                 break;
             default:
+                // The remaining codes of the function range have no function: 0.
+                acc = 0.0L;
                 break;
         }
     }

@@ -101,7 +101,9 @@ class TFormulaEvaluator {
     // The value of the tree, each variable reading values[index]. Throws AppError with no
     // tree or when a variable has no value (a name not in the list, or an index past the
     // end of values), ConversionError for a literal that does not convert, MathError for
-    // division by zero, an invalid operation or overflow.
+    // division by zero, an invalid operation or overflow: those raised by the floating-point
+    // flags anywhere in the computation. Values that are infinite or NaN are taken as they
+    // are (a NaN may pass through to the result, an infinity may vanish, as in 1/v1).
     long double Evaluate(std::span<const long double> values) const;
 
   private:
@@ -115,11 +117,19 @@ class TFormulaEvaluator {
         std::string text;
         long double value = 0;
         bool converts = false;
+        // As an exponent: a whole number of magnitude at most 2147483647, and that magnitude.
+        bool whole = false;
+        std::uint32_t magnitude = 0;
     };
 
     void parse();
     void compile();
     void convertLiterals() const;
+    bool readsOnlyFiniteValues(std::span<const long double> values) const;
+    long double evaluateWithFlags(std::span<const long double> values) const;
+    // With kStopAtNonFinite the run ends at the first step that leaves the finite range and
+    // returns that step's value.
+    template <bool kStopAtNonFinite>
     long double run(std::span<const long double> values) const;
 
     MessageSink showMessage_;
