@@ -1,9 +1,11 @@
 #include "formula/FormulaFuzzEntry.h"
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <span>
@@ -18,6 +20,17 @@ namespace {
 
 constexpr std::array<long double, 8> kValuePool{
     0.0L, 1.0L, -1.0L, 0.5L, -8.0L, 710.0L, 1e-4000L, 1e4000L,
+};
+// Values a caller might pass that are not finite, with a few finite ones to mix them with.
+constexpr std::array<long double, 8> kNonFinitePool{
+    0.0L,
+    1.0L,
+    -0.0L,
+    std::numeric_limits<long double>::infinity(),
+    -std::numeric_limits<long double>::infinity(),
+    std::numeric_limits<long double>::quiet_NaN(),
+    -std::numeric_limits<long double>::quiet_NaN(),
+    std::numeric_limits<long double>::max(),
 };
 
 std::string lowerAscii(std::string text) {
@@ -150,9 +163,11 @@ std::string evaluateChecked(const TFormulaEvaluator& evaluator,
                             std::span<const long double> values) {
     std::optional<long double> expected;
     if (evaluator.hasTree()) expected = Reference(values).evaluate(*evaluator.tree());
+    const bool finiteValues =
+        std::all_of(values.begin(), values.end(), [](long double v) { return std::isfinite(v); });
     try {
         const long double result = evaluator.Evaluate(values);
-        if (!std::isfinite(result)) return "Evaluate returned a non-finite value";
+        if (finiteValues && !std::isfinite(result)) return "Evaluate returned a non-finite value";
         if (!expected) return "Evaluate succeeded where the reference walk fails";
         if (std::memcmp(&result, &*expected, 10) != 0)
             return "Evaluate differs from the reference walk";
@@ -170,7 +185,8 @@ std::string runFormulaInput(const std::uint8_t* data, std::size_t size) {
     const char separator = (data[0] & 1U) ? '.' : ',';
     const std::size_t valueCount = (data[0] >> 1U) & 7U;
     std::vector<long double> values(valueCount);
-    for (std::size_t i = 0; i < valueCount; ++i) values[i] = kValuePool[(data[1] >> i) & 7U];
+    const auto& pool = (data[0] & 0x10U) ? kNonFinitePool : kValuePool;
+    for (std::size_t i = 0; i < valueCount; ++i) values[i] = pool[(data[1] >> i) & 7U];
     const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     const char savedSeparator = decimalSeparator();

@@ -9,8 +9,9 @@
 
 namespace zeadc::fuzz {
 
-// Input layout: byte 0 picks the decimal separator (bit 0) and how many values Evaluate
-// gets (bits 1..3, 0..7); byte 1 picks the values; the rest is the formula text.
+// Input layout: byte 0 picks the decimal separator (bit 0), how many values Evaluate gets
+// (bits 1..3, 0..7) and whether they come from a pool with infinities and NaNs (bit 4);
+// byte 1 picks the values; the rest is the formula text.
 // Returns an empty string, or a description of the broken rule.
 std::string runFormulaInput(const std::uint8_t* data, std::size_t size);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -164,19 +165,39 @@ struct Failing {
 
 TEST_F(FormulaEvaluatorTest, EvaluationFailuresReachTheCaller) {
     const std::vector<Failing> cases{
-        {"1/0", {}, Failure::Math},          {"0/0", {}, Failure::Math},
-        {"ctg(0)", {}, Failure::Math},       {"ln(0)", {}, Failure::Math},
-        {"ln(-1)", {}, Failure::Math},       {"sqrt(-1)", {}, Failure::Math},
-        {"0^(-1)", {}, Failure::Math},       {"0^(-0,5)", {}, Failure::Math},
-        {"(-8)^v1", {0.5L}, Failure::Math},  {"arcsin(2)", {}, Failure::Math},
-        {"arccos(-1,5)", {}, Failure::Math}, {"exp(12000)", {}, Failure::Math},
-        {"sh(12000)", {}, Failure::Math},    {"ch(-12000)", {}, Failure::Math},
+        {"1/0", {}, Failure::Math},
+        {"0/0", {}, Failure::Math},
+        {"ctg(0)", {}, Failure::Math},
+        {"ln(0)", {}, Failure::Math},
+        {"ln(-1)", {}, Failure::Math},
+        {"sqrt(-1)", {}, Failure::Math},
+        {"0^(-1)", {}, Failure::Math},
+        {"0^(-0,5)", {}, Failure::Math},
+        {"(-8)^v1", {0.5L}, Failure::Math},
+        {"arcsin(2)", {}, Failure::Math},
+        {"arccos(-1,5)", {}, Failure::Math},
+        {"exp(12000)", {}, Failure::Math},
+        {"sh(12000)", {}, Failure::Math},
+        {"ch(-12000)", {}, Failure::Math},
         {"th(12000)", {}, Failure::Math},  // bounded, but e^x overflows first
-        {"cth(0)", {}, Failure::Math},       {"v1*v1", {1e4000L}, Failure::Math},
+        {"cth(0)", {}, Failure::Math},
+        {"v1*v1", {1e4000L}, Failure::Math},
         {"10^(-5000)", {}, Failure::Math},  // 1 over an overflowing power
-        {"tg(1e19)", {}, Failure::Math},     {"ctg(-1e19)", {}, Failure::Math},
+        {"tg(1e19)", {}, Failure::Math},
+        {"ctg(-1e19)", {}, Failure::Math},
         {"1/0*0+5", {}, Failure::Math},  // a fault anywhere fails the whole formula
-        {"1e5000", {}, Failure::Conversion}, {"v6", {}, Failure::NoValue},
+        // Faults whose infinity vanishes from the value on the way still fail.
+        {"h(1/0)", {}, Failure::Math},
+        {"sin(-1/0)", {}, Failure::Math},
+        {"sgn(ln(0))", {}, Failure::Math},
+        {"arcctg(1/0)", {}, Failure::Math},
+        {"1/(1/v1)", {0}, Failure::Math},
+        {"(1/0)^0", {}, Failure::Math},
+        {"exp(-exp(12000))", {}, Failure::Math},
+        {"v1^1e4932", {1e-10L}, Failure::Math},  // e^-inf after an overflowing exponent
+        {"v1^(-3)", {1e2000L}, Failure::Math},   // 1 over an overflowing power
+        {"1e5000", {}, Failure::Conversion},
+        {"v6", {}, Failure::NoValue},
         {"v1+x", {}, Failure::NoValue},
     };
     for (const Failing& c : cases) {
@@ -203,6 +224,8 @@ TEST_F(FormulaEvaluatorTest, MathErrorsNameTheirKind) {
         {"1/0", "Деление на ноль"},
         {"sqrt(-1)", "Недопустимая операция"},
         {"exp(12000)", "Переполнение"},
+        {"th(12000)", "Переполнение"},  // then inf/inf: overflow is named first
+        {"h(1/0*0)", "Деление на ноль"},
     };
     for (const auto& [formula, message] : cases) {
         assign(formula);
@@ -213,6 +236,41 @@ TEST_F(FormulaEvaluatorTest, MathErrorsNameTheirKind) {
             EXPECT_STREQ(error.what(), message);
         }
     }
+}
+
+// Values that are not finite take part as they are, with errors only where the
+// arithmetic raises one: a NaN passes through, an infinity may vanish.
+TEST_F(FormulaEvaluatorTest, NonFiniteValuesFollowTheArithmetic) {
+    constexpr long double kInf = std::numeric_limits<long double>::infinity();
+    constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+    const std::vector<Accepted> passing{
+        {"v1*2", {kInf}, kInf},     {"-v1", {-kInf}, kInf},     {"1/v1", {kInf}, 0},
+        {"sin(v1)", {kInf}, 0},     {"sqrt(v1)", {kInf}, kInf}, {"v1^0", {kNaN}, 1},
+        {"v2+v1", {kInf, 1}, kInf}, {"2^v1", {-kInf}, 0},
+    };
+    for (const Accepted& c : passing) {
+        assign(c.formula);
+        Values values = c.values;
+        values.resize(5);
+        try {
+            EXPECT_EQ(evaluator.Evaluate(values), c.expected) << c.formula;
+        } catch (const AppError& error) {
+            ADD_FAILURE() << c.formula << ": " << error.what();
+        }
+    }
+    assign("sqrt(v1)+1");
+    EXPECT_TRUE(std::isnan(evaluator.Evaluate(Values{kNaN, 0, 0, 0, 0})));
+    for (const char* formula : {"v1-v1", "v1*0", "tg(v1)"}) {
+        assign(formula);
+        EXPECT_THROW(evaluator.Evaluate(Values{kInf, 0, 0, 0, 0}), MathError) << formula;
+    }
+    for (const char* formula : {"h(v1)", "sgn(v1)"}) {  // a NaN compared is invalid
+        assign(formula);
+        EXPECT_THROW(evaluator.Evaluate(Values{kNaN, 0, 0, 0, 0}), MathError) << formula;
+    }
+    // An unused value that is not finite changes nothing.
+    assign("v1+1");
+    EXPECT_EQ(evaluator.Evaluate(Values{1, kNaN, kInf, 0, 0}), 2);
 }
 
 TEST_F(FormulaEvaluatorTest, VariablesOutsideTheValuesFailInsteadOfReading) {
