@@ -426,6 +426,8 @@ enum : std::uint32_t {
     kWithLiteral = 8,
     kWithVariable = 16,
     kNegate = 24,
+    kLoadLiteral,  // the first leaf: nothing in the register to keep
+    kLoadVariable,
     kFunction = 32,  // plus the function's kind: the function of the register
     kNoOp = 0xFFFFFFFF,
 };
@@ -491,14 +493,17 @@ void TFormulaEvaluator::compile() {
 
     std::size_t depth = 0;  // values below the one in the register
     auto pushLeaf = [&](const ExprNode& node) {
+        const bool first = program_.empty();
         if (node.kind == NodeKind::Number) {
             literals_.push_back({node.text, 0.0L, false});
-            program_.push_back({kPushLiteral, static_cast<std::int32_t>(literals_.size() - 1)});
+            program_.push_back({first ? kLoadLiteral : kPushLiteral,
+                                static_cast<std::int32_t>(literals_.size() - 1)});
         } else {
             const long index = std::stol(node.text);
             if (index < 0) unknownVariable_ = true;
             if (index + 1 > variableCount_) variableCount_ = index + 1;
-            program_.push_back({kPushVariable, static_cast<std::int32_t>(index)});
+            program_.push_back(
+                {first ? kLoadVariable : kPushVariable, static_cast<std::int32_t>(index)});
         }
         stackDepth_ = std::max(stackDepth_, ++depth);
     };
@@ -542,9 +547,7 @@ void TFormulaEvaluator::compile() {
     }
 }
 
-void TFormulaEvaluator::convertLiterals() const {
-    const char separator = decimalSeparator();
-    if (separator == literalSeparator_) return;
+void TFormulaEvaluator::convertLiterals(char separator) const {
     literalsConvert_ = true;
     for (Literal& literal : literals_) {
         const auto value = tryStrToFloat(literal.text);
@@ -562,7 +565,8 @@ long double TFormulaEvaluator::Evaluate(std::span<const long double> values) con
     if (!tree_) throw AppError("Формула не задана");
     if (unknownVariable_ || variableCount_ > static_cast<std::int64_t>(values.size()))
         throw AppError("Нет значения переменной формулы");
-    convertLiterals();
+    if (const char separator = decimalSeparator(); separator != literalSeparator_)
+        convertLiterals(separator);
     if (!literalsConvert_)
         for (const Literal& literal : literals_)
             if (!literal.converts) strToFloat(literal.text);  // throws its ConversionError
@@ -636,6 +640,12 @@ long double TFormulaEvaluator::run(std::span<const long double> values) const {
                 break;
             case kPushVariable:
                 *end++ = acc, acc = vars[at];
+                break;
+            case kLoadLiteral:
+                acc = literals[at].value;
+                break;
+            case kLoadVariable:
+                acc = vars[at];
                 break;
             case kAdd:
                 acc = *--end + acc;

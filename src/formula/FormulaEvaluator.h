@@ -124,7 +124,7 @@ class TFormulaEvaluator {
 
     void parse();
     void compile();
-    void convertLiterals() const;
+    void convertLiterals(char separator) const;
     bool readsOnlyFiniteValues(std::span<const long double> values) const;
     long double evaluateWithFlags(std::span<const long double> values) const;
     // With kStopAtNonFinite the run ends at the first step that leaves the finite range and
