@@ -308,11 +308,10 @@ class Parser {
 // ---- evaluation ----
 
 constexpr long double kHalfPi = std::numbers::pi_v<long double> / 2;
-constexpr long double kTwoTo63 = 9223372036854775808.0L;
 // Beyond this magnitude the trigonometric argument has no fractional digits left.
-constexpr long double kTrigLimit = kTwoTo63;
+constexpr long double kTrigLimit = 9223372036854775808.0L;  // 2^63
 
-// The significand of a whole number below 2^32 plus 2^63 is read from the value's bytes.
+// Whole exponents and finite values are told from the bits of the x87 extended format.
 static_assert(std::numeric_limits<long double>::digits == 64, "80-bit extended format");
 
 long double invalidOperation() {
@@ -350,18 +349,21 @@ long double hyperbolicCotangent(long double x) {
 }
 
 // The magnitude of y as a count of multiplications when y is a whole number of at most
-// 2147483647, else none.
+// 2147483647, else none. Read from the bits, so neither the rounding mode nor the
+// precision setting of the x87 unit plays a part, as with a truncation.
 std::optional<std::uint32_t> wholeMagnitude(long double y) {
-    const long double magnitude = std::fabs(y);
-    if (!(magnitude <= 2147483647.0L)) return std::nullopt;
-    // 2^63 + magnitude has a unit of 1 in its last place: the sum is the magnitude rounded
-    // to a whole number, held in the low bits of the significand. Unlike a truncation this
-    // needs no change of the rounding mode.
-    const long double shifted = magnitude + kTwoTo63;
-    if (shifted - kTwoTo63 != magnitude) return std::nullopt;
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, &shifted, sizeof significand);
-    return static_cast<std::uint32_t>(significand);
+    if (!(std::fabs(y) <= 2147483647.0L)) return std::nullopt;
+    std::uint64_t significand = 0;  // y = significand * 2^(exponent - 63)
+    std::uint16_t signAndExponent = 0;
+    std::memcpy(&significand, &y, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&y) + sizeof significand,
+                sizeof signAndExponent);
+    if (significand == 0) return 0U;
+    const int exponent = (signAndExponent & 0x7FFF) - 16383;
+    if (exponent < 0) return std::nullopt;   // between 0 and 1
+    const int fractionBits = 63 - exponent;  // at least 33 below 2^31
+    if ((significand & ((std::uint64_t{1} << fractionBits) - 1)) != 0) return std::nullopt;
+    return static_cast<std::uint32_t>(significand >> fractionBits);
 }
 
 // x to the whole power y, n = |y|, by repeated squaring. With kStopAtNonFinite a power
@@ -573,9 +575,10 @@ long double TFormulaEvaluator::Evaluate(std::span<const long double> values) con
 
     // Reading the flags costs more than a short formula. From finite operands every step
     // used here raises division by zero, invalid or overflow exactly when its value is not
-    // finite, and the run stops at the first such value before a later step can hide it;
-    // so a run with finite values all the way has raised none of the three. Anything else
-    // (an error, or infinite or NaN values given) is decided by the flags as before.
+    // finite (FormulaLibraryFlagsTest checks the library's part), and the run stops where a
+    // later step could hide such a value; so a run of finite values that ends finite has
+    // raised none of the three. Anything else (an error, or values given that are infinite
+    // or NaN) is decided by the flags, which also name the error.
     if (readsOnlyFiniteValues(values)) {
         const long double result = run<true>(values);
         if (std::isfinite(result)) return result;
