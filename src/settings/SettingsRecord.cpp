@@ -206,7 +206,7 @@ SettingsRecord decodeSettings(const std::string& bytes) {
 
 bool readSettingsFile(const std::string& path, SettingsRecord& out) {
     if (!fileExists(path)) return false;
-    out = decodeSettings(readWholeFile(path));
+    out = decodeSettings(readFilePrefix(path, kSettingsRecordSize));
     return true;
 }
 

@@ -19,10 +19,13 @@ TEST(Files, WriteReplacesWholeAndLeavesNoTemporary) {
     writeFileAtomic("a.dat", std::string(1000, 'x'));
     writeFileAtomic("a.dat", std::string("\0\1\2", 3));
     EXPECT_EQ(readWholeFile("a.dat"), std::string("\0\1\2", 3));
+    writeFileAtomic("b.dat", std::string(200000, 'y'));
+    EXPECT_EQ(readFilePrefix("b.dat", 536), std::string(536, 'y'));
+    EXPECT_EQ(readWholeFile("b.dat").size(), 200000u);
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
         ++entries;
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(entries, 2);
 }
 
 TEST(Files, FailingWriteKeepsTheOldFileAndReportsIt) {
