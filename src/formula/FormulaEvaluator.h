@@ -127,8 +127,8 @@ class TFormulaEvaluator {
     void convertLiterals(char separator) const;
     bool readsOnlyFiniteValues(std::span<const long double> values) const;
     long double evaluateWithFlags(std::span<const long double> values) const;
-    // With kStopAtNonFinite the run ends at the first step that leaves the finite range and
-    // returns that step's value.
+    // With kStopAtNonFinite the run returns a value that is not finite as soon as a step
+    // could otherwise hide one from the result.
     template <bool kStopAtNonFinite>
     long double run(std::span<const long double> values) const;
 
