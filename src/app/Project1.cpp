@@ -28,6 +28,9 @@ Project1::Project1(const Services& services)
     links.shell = &services.shell;
     links.canvas = &services.canvas;
     links.sohr = [this] { sohr(); };
+    links.report = [this](const std::string& text) {
+        services_.dispatcher.boxes().show(BoxKind::Error, text);
+    };
     Form1.attach(links);
     Form1.Image1.setCanvas(&services.canvas);
     wireSerialEvents();
@@ -57,15 +60,20 @@ void Project1::wireSerialEvents() {
 }
 
 void Project1::create() {
-    // The file as it stands now, for the fields whose windows are not built yet.
-    SettingsRecord loaded;
-    if (readSettingsFile(kSettingsFileName, loaded)) carried_ = loaded;
+    // Each window is created even when an earlier one met an error (an unreadable settings
+    // file): the error is shown and start-up goes on.
+    EventDispatcher& d = services_.dispatcher;
+    d.runEvent([this] {
+        // The file as it stands now, for the fields whose windows are not built yet.
+        SettingsRecord loaded;
+        if (readSettingsFile(kSettingsFileName, loaded)) carried_ = loaded;
+    });
     // The formula editor sets this when it is created; until it exists nothing blocks Start.
     state.FormulasChecked = 1;
 
-    Form1.FormCreate();
-    Form2.FormCreate(services_.desktop, state.BackColor);
-    Form8.FormCreate(services_.desktop, kSettingsFileName);
+    d.runEvent([this] { Form1.FormCreate(); });
+    d.runEvent([this] { Form2.FormCreate(services_.desktop, state.BackColor); });
+    d.runEvent([this] { Form8.FormCreate(services_.desktop, kSettingsFileName); });
     Form1.show();
 }
 

@@ -176,7 +176,12 @@ void TForm1::FormCreate() {
     st_.PollIndex = 0;
     st_.PlotX = 0;
     st_.setDefaultColors();
-    zagr(kSettingsFileName);
+    // A settings file that cannot be read is reported; the window carries on with defaults.
+    try {
+        zagr(kSettingsFileName);
+    } catch (const AppError& e) {
+        if (links_.report) links_.report(e.what());
+    }
     for (int k = 0; k < kChannels; ++k) {
         st_.ChannelEdit[static_cast<std::size_t>(k)].setFontColor(
             st_.ChannelColor[static_cast<std::size_t>(k)]);
@@ -289,7 +294,8 @@ void TForm1::N36Click() {
 
 void TForm1::N7Click() {
     Ic(1);
-    hide();
+    // Minimised instead (no tray on this desktop), the window stays reachable.
+    if (!trayIsMinimize_) hide();
 }
 
 void TForm1::razvern() {

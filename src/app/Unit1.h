@@ -73,6 +73,8 @@ class TForm1 : public Form {
         // Closing the detail block (checked and unchecked variants).
         std::function<void()> closeDetailBlock;
         std::function<void()> closeDetailBlockUnchecked;
+        // Shows an error without ending the handler that met it.
+        std::function<void(const std::string&)> report;
         // Showing other windows by handler name ("N13Click", ...).
         std::map<std::string, std::function<void()>> showWindow;
     };

@@ -35,6 +35,7 @@ DeviceLink::DeviceLink(MeasurementState& state, SerialPort& port, TimerEngine& e
 }
 
 void DeviceLink::Button1Click() {
+    settling_ = false;
     if (!port_.isOpen()) return;
     if (state_.PollIndex == kChannels) state_.PollIndex = 0;
     if (state_.PollIndex >= 0 && state_.PollIndex < kChannels) writeRequest(state_.PollIndex + 1);
@@ -49,6 +50,14 @@ void DeviceLink::SerialPort1RxChar(int count) {
         // A reply split over several events is joined before it counts.
         if (partial_.size() < 2) return;
         fileReply();
+        if (lateReplies_ > 0) {
+            // The request was sent twice: wait for the twin reply (filed under the same
+            // channel) so that it cannot be taken for the next channel's.
+            --lateReplies_;
+            settling_ = true;
+            armReplyTimer();
+            return;
+        }
         Button1Click();
     } catch (const SerialError&) {
         // The chain ends here; only Start sends a request again.
@@ -82,9 +91,18 @@ void DeviceLink::armReplyTimer() {
 void DeviceLink::replyTimedOut() {
     if (!port_.isOpen() || !measuring_() || !awaitsChannel(state_.PollIndex)) {
         replyTimer_.setEnabled(false);
+        settling_ = false;
+        return;
+    }
+    if (settling_) {
+        // The twin of a resent request never came: carry on with the next channel.
+        lateReplies_ = 0;
+        Button1Click();
         return;
     }
     partial_.clear();
+    // The unanswered request may still be answered late, besides the one sent now.
+    lateReplies_ = 1;
     setStatus_(kStatusNoLink);
     try {
         writeRequest(state_.PollIndex);

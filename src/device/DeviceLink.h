@@ -66,6 +66,10 @@ class DeviceLink {
     std::function<bool()> measuring_;
     StatusSetter setStatus_;
     Timer replyTimer_;
+    // Replies still expected for a request that was sent again after a time-out.
+    int lateReplies_ = 0;
+    // Waiting for the twin reply of a resent request before the next request goes out.
+    bool settling_ = false;
     int replyHi_ = 0;
     int replyLo_ = 0;
     std::string partial_;

@@ -229,8 +229,12 @@ QWidget* FormView::makeWidget(Control& control, QWidget* parent) {
             auto& radio = static_cast<RadioButton&>(control);
             auto* w = new QRadioButton(QString::fromStdString(radio.caption()), parent);
             w->setAutoExclusive(false);
-            connect(w, &QRadioButton::clicked, this,
-                    [this, &radio](bool) { run([&radio] { radio.setChecked(true); }); });
+            connect(w, &QRadioButton::clicked, this, [this, &radio, w](bool) {
+                run([&radio] { radio.setChecked(true); });
+                // A click on the chosen button must not clear it on screen only.
+                const QSignalBlocker block(w);
+                w->setChecked(radio.checked());
+            });
             return w;
         }
         case ControlKind::ComboBox: {

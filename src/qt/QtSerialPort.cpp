@@ -171,7 +171,8 @@ void QtSerialPort::write(std::string_view bytes) {
                                          kWriteTimeoutPerByteMs * static_cast<int>(size));
     inWrite_ = false;
     if (!ok || writeFailed_) {
-        lineFailed({});
+        // The port is closed: say so, so that the COM-port window offers to open it again.
+        lineFailed(kLineLost);
         throw SerialError(kWriteError);
     }
 }

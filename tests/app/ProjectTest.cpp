@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -71,6 +75,29 @@ TEST_F(Startup, WindowsAreCreatedAfterTheMainWindowLoadedItsSettings) {
     EXPECT_EQ(p.Form2.color(), rgb(10, 20, 30));
     EXPECT_EQ(p.Form8.color(), rgb(10, 20, 30));
     EXPECT_EQ(p.state.FullScaleEdit.text(), "24");
+}
+
+// Run in a child process that is not root, for whom a file without read rights is unreadable.
+TEST_F(Startup, AnUnreadableSettingsFileIsReportedAndEveryWindowIsStillCreated) {
+    writeSettingsFile(kSettingsFileName, defaultSettingsRecord());
+    ::chmod(kSettingsFileName, 0);
+    ::chmod(dir.path().c_str(), 0777);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        Project1& p = start();
+        const bool created = p.Form1.visible() && p.Form2.top() == 1080 - 132 - 60 &&
+                             p.Form8.MaxEdit[0].text() == "10" &&
+                             p.state.ChannelEdit[0].fontColor() == clAqua;
+        const bool reported =
+            !boxView.texts.empty() && boxView.texts[0].find("ZE_adc.dat") != std::string::npos;
+        ::_exit(created ? (reported ? 0 : 2) : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a window was not created, 2: nothing reported";
 }
 
 TEST_F(Startup, FieldsOfWindowsNotYetBuiltAreCarriedThroughASave) {

@@ -78,6 +78,7 @@ TEST_F(Shell, WithoutATrayHidingMinimisesInstead) {
     Project1& p = start();
     run([&] { p.Form1.N7Click(); });
     EXPECT_EQ(shell.calls.back(), "minimize");
+    EXPECT_TRUE(p.Form1.visible()) << "a hidden, minimised window could not be reached";
     run([&] { p.Form1.razvern(); });
     EXPECT_TRUE(p.Form1.visible());
     EXPECT_EQ(shell.calls.back(), "restore");

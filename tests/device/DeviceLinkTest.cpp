@@ -116,11 +116,34 @@ TEST_F(DeviceLinkTest, MissingReplyTimesOutDropsThePartialReplyAndAsksAgain) {
     // Still silent: asked again every time-out.
     scheduler.advance(timeout());
     EXPECT_EQ(port.takeWritten(), "2");
-    // The device answers again: the loop resumes under the right channel.
+    // The device answers again: filed under the right channel; the next request waits one
+    // reply time for a late twin of the repeated request, then the loop resumes.
     port.arrive(bytes({0x00, 0x2A}));
     EXPECT_EQ(state.RawCount[1], 42);
     EXPECT_EQ(status, "Идёт обмен");
+    EXPECT_EQ(port.takeWritten(), "");
+    scheduler.advance(timeout());
     EXPECT_EQ(port.takeWritten(), "3");
+    EXPECT_EQ(status, "Идёт обмен");
+}
+
+// A slow device answers the first request after the time-out as well as the repeated one:
+// both replies belong to the same channel and the loop keeps one request in circulation.
+TEST_F(DeviceLinkTest, LateReplyAfterAResendIsNotTakenForTheNextChannel) {
+    start();
+    EXPECT_EQ(port.takeWritten(), "1");
+    scheduler.advance(timeout());
+    EXPECT_EQ(port.takeWritten(), "1");
+    port.arrive(bytes({0x00, 100}));  // the late reply to the first "1"
+    port.arrive(bytes({0x00, 101}));  // the reply to the repeated "1"
+    EXPECT_EQ(state.RawCount[0], 101);
+    EXPECT_EQ(port.takeWritten(), "2");
+    port.arrive(bytes({0x00, 200}));
+    EXPECT_EQ(state.RawCount[1], 200);
+    EXPECT_EQ(port.takeWritten(), "3");
+    port.arrive(bytes({0x00, 250}));
+    EXPECT_EQ(state.RawCount[2], 250);
+    EXPECT_EQ(port.takeWritten(), "4");
 }
 
 TEST_F(DeviceLinkTest, ReplyTimeOutScalesWithTheBaudRate) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -36,6 +37,9 @@ class MainWindow : public ::testing::Test {
 TEST_F(MainWindow, ShowsTheFieldPanelMenusAndToolBar) {
     FormView& view = app->mainView();
     EXPECT_TRUE(view.isVisible());
+    // Only the exit command and the main close box end the program, never the last window
+    // closed while the main one sits in the tray.
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     EXPECT_EQ(view.windowTitle(), QString::fromUtf8("ЗЕ-VED1 зелонский АЦП"));
     auto* edit9 = qobject_cast<QLineEdit*>(view.widgetFor(app->project().state.FullScaleEdit));
     ASSERT_NE(edit9, nullptr);
@@ -109,6 +113,37 @@ TEST_F(MainWindow, HelpOpensInAViewerAndAMissingFileIsReported) {
         if (auto* browser = qobject_cast<QTextBrowser*>(w))
             shown = shown || (browser->isVisible() && browser->toPlainText().contains("Справка"));
     EXPECT_TRUE(shown);
+}
+
+// A window model of the kind later windows use, shown by the generic view.
+class RadioForm : public Form {
+  public:
+    RadioForm() : Form("FormR", "R") {
+        add(One, nullptr, 8, 8, 100, 20);
+        add(Two, nullptr, 8, 32, 100, 20);
+        One.setGroup(&group);
+        Two.setGroup(&group);
+        One.setChecked(true);
+    }
+    RadioButton One{"RadioButton1", "1"};
+    RadioButton Two{"RadioButton2", "2"};
+    std::vector<RadioButton*> group{&One, &Two};
+};
+
+TEST_F(MainWindow, ClickingTheChosenRadioButtonKeepsItChosenOnScreen) {
+    RadioForm form;
+    FormView view(form, app->dispatcher(), {});
+    form.show();
+    auto* one = qobject_cast<QRadioButton*>(view.widgetFor(form.One));
+    auto* two = qobject_cast<QRadioButton*>(view.widgetFor(form.Two));
+    one->click();
+    EXPECT_TRUE(form.One.checked());
+    EXPECT_TRUE(one->isChecked());
+    two->click();
+    EXPECT_TRUE(form.Two.checked());
+    EXPECT_FALSE(form.One.checked());
+    EXPECT_FALSE(one->isChecked());
+    EXPECT_TRUE(two->isChecked());
 }
 
 }  // namespace
