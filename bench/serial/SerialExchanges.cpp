@@ -30,6 +30,7 @@
 
 #include "device/DeviceLink.h"
 #include "qt/QtSerialPort.h"
+#include "serial_pty/SimulatorProcess.h"
 
 extern char** environ;
 
@@ -37,51 +38,16 @@ namespace {
 
 using namespace zeadc;
 
-class Simulator {
-  public:
-    explicit Simulator(long baud) {
-        std::string folder = (std::filesystem::temp_directory_path() / "zeadc-bench-XXXXXX");
-        if (!::mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
-        folder_ = folder;
-        std::vector<std::string> args{ZEADC_SIM_PATH, "--link", folder_ + "/adc"};
-        for (int k = 1; k <= 5; ++k)
-            args.insert(args.end(),
-                        {"--wave", std::to_string(k) + "=const:" + std::to_string(100 * k)});
-        if (baud > 0) args.insert(args.end(), {"--baud", std::to_string(baud)});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("cannot start the simulator");
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char c;
-        pollfd p{out[0], POLLIN, 0};
-        while (::poll(&p, 1, 10000) == 1 && ::read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
-        ::close(out[0]);
-        if (path_.empty()) throw std::runtime_error("the simulator printed no port");
-    }
-    ~Simulator() {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string folder_;
-    std::string path_;
-};
+// The simulator with constant counts, paced at a baud rate (0: as fast as it can).
+std::unique_ptr<test::SimulatorProcess> startSimulator(long baud) {
+    std::vector<std::string> options;
+    for (int k = 1; k <= 5; ++k)
+        options.insert(options.end(),
+                       {"--wave", std::to_string(k) + "=const:" + std::to_string(100 * k)});
+    if (baud > 0) options.insert(options.end(), {"--baud", std::to_string(baud)});
+    return std::make_unique<test::SimulatorProcess>(ZEADC_SIM_PATH, options,
+                                                    test::SimulatorProcess::Log::None);
+}
 
 // The machine's limit: write a request, block until its two bytes are in, again.
 double blockingExchangesPerSecond(const std::string& path, double seconds) {
@@ -182,11 +148,12 @@ int main(int argc, char** argv) {
                 "ratio", "target");
     for (const Row row :
          {Row{"unpaced", 0, 14}, Row{"115200", 115200, 12}, Row{"256000", 256000, 14}}) {
-        Simulator sim(row.baud);
+        const auto sim = startSimulator(row.baud);
         double blocking = 0, poll = 0;
         for (int round = 0; round < kRounds; ++round) {
-            blocking = std::max(blocking, blockingExchangesPerSecond(sim.path(), seconds));
-            poll = std::max(poll, pollLoopExchangesPerSecond(sim.path(), row.baudIndex, seconds));
+            blocking = std::max(blocking, blockingExchangesPerSecond(sim->portPath(), seconds));
+            poll =
+                std::max(poll, pollLoopExchangesPerSecond(sim->portPath(), row.baudIndex, seconds));
         }
         const double limit = row.baud > 0 ? row.baud / 30.0 : blocking;
         const double ratio = poll / limit;

@@ -36,12 +36,14 @@ std::string readFirstLine(int fd, int timeoutMs) {
 }
 }  // namespace
 
-SimulatorProcess::SimulatorProcess(const std::string& program, std::vector<std::string> options) {
+SimulatorProcess::SimulatorProcess(const std::string& program, std::vector<std::string> options,
+                                   Log log) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zeadc-pty-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern;
     logPath_ = folder_ + "/commands.log";
-    options.insert(options.begin(), {"--link", folder_ + "/adc", "--log", logPath_});
+    if (log == Log::Commands) options.insert(options.begin(), {"--log", logPath_});
+    options.insert(options.begin(), {"--link", folder_ + "/adc"});
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

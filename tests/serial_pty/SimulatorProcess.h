@@ -13,7 +13,10 @@ namespace zeadc::test {
 class SimulatorProcess {
   public:
     // Starts the simulator with these options and waits for the port path on its first line.
-    SimulatorProcess(const std::string& program, std::vector<std::string> options);
+    // Without the command log (for measuring) the simulator writes nothing per command.
+    enum class Log { Commands, None };
+    SimulatorProcess(const std::string& program, std::vector<std::string> options,
+                     Log log = Log::Commands);
     ~SimulatorProcess();
     SimulatorProcess(const SimulatorProcess&) = delete;
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
