@@ -4,6 +4,17 @@
 
 namespace zeadc {
 
+QtMessageBoxes::~QtMessageBoxes() {
+    model_ = nullptr;
+    const auto boxes = std::move(boxes_);
+    boxes_.clear();
+    for (const auto& [id, b] : boxes) {
+        if (!b.box) continue;
+        b.box->disconnect();  // its destroyed() must not reach this object any more
+        delete b.box.data();
+    }
+}
+
 int QtMessageBoxes::open(BoxKind kind, const std::string& text) {
     const int id = nextId_++;
     const QString qtext = QString::fromStdString(text);

@@ -14,6 +14,10 @@ namespace zeadc {
 class QtMessageBoxes final : public MessageBoxView {
   public:
     QtMessageBoxes() = default;
+    // Boxes still open go with the front end.
+    ~QtMessageBoxes() override;
+    QtMessageBoxes(const QtMessageBoxes&) = delete;
+    QtMessageBoxes& operator=(const QtMessageBoxes&) = delete;
     void setModel(MessageBoxes* model) { model_ = model; }
     int open(BoxKind kind, const std::string& text) override;
     void setRepeatCount(int id, int count) override;
