@@ -26,7 +26,6 @@ Project1::Project1(const Services& services)
     links.alarmWindow = &Form8;
     links.alarms = &alarms;
     links.shell = &services.shell;
-    links.canvas = &services.canvas;
     links.sohr = [this] { sohr(); };
     links.report = [this](const std::string& text) {
         services_.dispatcher.boxes().show(BoxKind::Error, text);

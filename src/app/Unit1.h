@@ -26,7 +26,6 @@ class StripChart;
 class TForm2;
 class TForm8;
 class AlarmMonitor;
-class Canvas;
 
 inline constexpr const char* kMainCaption = "ЗЕ-VED1 зелонский АЦП";
 inline constexpr const char* kHelpFile = "ZEadc.html";
@@ -64,7 +63,6 @@ class TForm1 : public Form {
         TForm8* alarmWindow = nullptr;
         AlarmMonitor* alarms = nullptr;
         ShellView* shell = nullptr;
-        Canvas* canvas = nullptr;
         // Writes the settings file (the readings window's sohr).
         std::function<void()> sohr;
         // Steps of the alarm tick owned by windows built later: output decision and detail rate.

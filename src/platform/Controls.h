@@ -39,6 +39,7 @@ struct Font {
     int pixelHeight = 0;
     bool bold = false;
     Color color = clWindowText;
+    bool operator==(const Font&) const = default;
 };
 
 struct Bounds {

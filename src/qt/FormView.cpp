@@ -305,8 +305,12 @@ void FormView::syncControl(Control& control, QWidget* w) {
     if (w->isEnabled() != control.enabled()) w->setEnabled(control.enabled());
     const QString hint = QString::fromStdString(control.hint());
     if (w->toolTip() != hint) w->setToolTip(hint);
-    const QFont font = toQFont(control.font());
-    if (w->font() != font) w->setFont(font);
+    // Building a QFont is dear and value fields change every tick: only when the model's changed.
+    auto applied = appliedFonts_.find(&control);
+    if (applied == appliedFonts_.end() || !(applied->second == control.font())) {
+        w->setFont(toQFont(control.font()));
+        appliedFonts_[&control] = control.font();
+    }
 
     switch (control.kind()) {
         case ControlKind::Edit: {

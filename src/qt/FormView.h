@@ -60,6 +60,7 @@ class FormView : public QWidget {
     QWidget* content_ = nullptr;
     std::map<const Control*, QWidget*> widgets_;
     std::map<const QObject*, Control*> controlsByWidget_;
+    std::map<const Control*, Font> appliedFonts_;
     bool syncingForm_ = false;
     bool alive_ = true;
 };
