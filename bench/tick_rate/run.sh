@@ -3,7 +3,10 @@
 #   bash bench/tick_rate/run.sh [build folder]
 set -euo pipefail
 build="${1:-build}"
-display=":$((80 + RANDOM % 9))"
+# The first free display number: a taken one would make the program fail to connect.
+n=80
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+display=":$n"
 Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
