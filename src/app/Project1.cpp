@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/ColourPush.h"
 #include "platform/Dispatcher.h"
 #include "platform/Errors.h"
 
@@ -12,18 +13,6 @@ namespace {
 ExtremeIndicators extremeIndicatorsOf(TForm1& main) {
     return {&main.ExtremeLabel[0], &main.ExtremeLabel[1], &main.ExtremeLabel[2],
             &main.ExtremeLabel[3], &main.ExtremeLabel[4]};
-}
-
-Color sharedColour(const MeasurementState& state, const ColourUse& use) {
-    switch (use.source) {
-        case ColourUse::Source::Channel:
-            return state.ChannelColor.at(static_cast<std::size_t>(use.channel - 1));
-        case ColourUse::Source::Grid:
-            return state.GridColor;
-        case ColourUse::Source::Back:
-            break;
-    }
-    return state.BackColor;
 }
 
 }  // namespace
@@ -46,7 +35,9 @@ Project1::Project1(const Services& services)
                services_.dispatcher.boxes().show(BoxKind::Error, text);
            },
            [this] { sohr(); },
-           [this] { pushColours(); }},
+           [this](ColourUse::Source source, int channel) {
+               pushColour(state, windows_, source, channel);
+           }},
       alarms(state, Form8, extremeIndicatorsOf(Form1), services.speaker) {
     wire();
 }
@@ -64,13 +55,12 @@ void Project1::wire() {
 // Steps whose windows are not part of the program yet. Each line goes when its window lands.
 void Project1::fillStepsOfWindowsNotBuiltYet() {
     auto nothing = [] {};
-    tick_.inputOn = [](int) { return true; };  // inputs window
-    tick_.formulas = nothing;                  // formula editor
-    tick_.readings = nothing;                  // readings window
-    tick_.indicators = nothing;                // indicator windows
-    alarmTick_.proverka = nothing;             // output window
-    alarmTick_.skorost = nothing;              // detail-rate window
-    detail_.closeDetailBlock = nothing;        // detail log
+    tick_.formulas = nothing;            // formula editor
+    tick_.readings = nothing;            // readings window
+    tick_.indicators = nothing;          // indicator windows
+    alarmTick_.proverka = nothing;       // output window
+    alarmTick_.skorost = nothing;        // detail-rate window
+    detail_.closeDetailBlock = nothing;  // detail log
     detail_.closeDetailBlockUnchecked = nothing;
     // Until the formula editor exists nothing blocks Start.
     state.FormulasChecked = 1;
@@ -123,22 +113,6 @@ std::vector<Form*> Project1::forms() const {
     std::vector<Form*> forms;
     for (Window* w : windows_.list()) forms.push_back(&w->form());
     return forms;
-}
-
-void Project1::pushColours() {
-    for (Window* w : windows_.list()) {
-        ColourUses uses;
-        w->colourUses(uses);
-        for (const ColourUse& use : uses) {
-            const Color c = sharedColour(state, use);
-            if (!use.control)
-                w->form().setColor(c);
-            else if (use.part == ColourUse::Part::Font)
-                use.control->setFontColor(c);
-            else
-                use.control->setColor(c);
-        }
-    }
 }
 
 }  // namespace zeadc

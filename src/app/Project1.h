@@ -18,14 +18,17 @@
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
 #include "settings/SettingsRecord.h"
+#include "settings/Unit3.h"
+#include "settings/Unit5.h"
+#include "settings/Unit6.h"
 
 namespace zeadc {
 
 // Commands whose windows are not part of the program yet: shown, but disabled.
 inline constexpr Command kCommandsNotBuiltYet[] = {
-    Command::N5Click,  Command::N8Click,  Command::N9Click,  Command::N13Click, Command::N37Click,
-    Command::N6Click,  Command::N35Click, Command::N38Click, Command::N22Click, Command::N15Click,
-    Command::N21Click, Command::N31Click, Command::N41Click, Command::N51Click, Command::N18Click,
+    Command::N5Click,  Command::N8Click,  Command::N9Click,  Command::N37Click,
+    Command::N35Click, Command::N38Click, Command::N15Click, Command::N21Click,
+    Command::N31Click, Command::N41Click, Command::N51Click, Command::N18Click,
 };
 
 class Project1 {
@@ -72,6 +75,9 @@ class Project1 {
     // The windows, one line each, in start-up order.
     TForm1 Form1{ctx_, commands_};
     TForm2 Form2{ctx_};
+    TForm3 Form3{ctx_};
+    TForm5 Form5{ctx_};
+    TForm6 Form6{ctx_};
     TForm8 Form8{ctx_};
 
     AlarmMonitor alarms;
@@ -80,7 +86,6 @@ class Project1 {
     void wire();
     void fillStepsOfWindowsNotBuiltYet();
     void wireSerialEvents();
-    void pushColours();
 
     // The settings file as read at start-up; nothing when there was none or it could not
     // be read. Fields of windows not built yet are written back as read from here.

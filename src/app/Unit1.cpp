@@ -106,9 +106,6 @@ void TForm1::save(SettingsRecord& r) const {
         r.ChannelColor[k] = static_cast<std::int32_t>(st_.ChannelColor[k]);
     r.GridColor = static_cast<std::int32_t>(st_.GridColor);
     r.BackColor = static_cast<std::int32_t>(st_.BackColor);
-    // The offsets window's up-downs hold 16-bit positions.
-    for (std::size_t k = 0; k < kChannels; ++k)
-        r.OffsetStep[k] = static_cast<std::int16_t>(st_.OffsetStep[k]);
     r.RecordingOn = RecordingOn() ? 1 : 0;
 }
 
@@ -230,7 +227,6 @@ void TForm1::zagr(const SettingsRecord& r) {
             static_cast<Color>(r.ChannelColor[static_cast<std::size_t>(k)]);
     st_.GridColor = static_cast<Color>(r.GridColor);
     st_.BackColor = static_cast<Color>(r.BackColor);
-    st_.OffsetStep = r.OffsetStep;
     Panel4.setBevelOuter(r.RecordingOn == 1 ? Bevel::Lowered : Bevel::Raised);
 }
 

@@ -26,6 +26,7 @@ class Clock;
 class Speaker;
 class Canvas;
 class ShellView;
+class ColourPicker;
 class EventDispatcher;
 struct MeasurementState;
 struct TickSteps;
@@ -44,6 +45,7 @@ struct Services {
     Canvas& canvas;
     ShellView& shell;
     EventDispatcher& dispatcher;
+    ColourPicker& colourPicker;
 };
 
 // Which shared colour a control shows (font or background). The colours window pushes
@@ -127,9 +129,10 @@ struct WindowContext {
     std::function<void(const std::string&)> report;
     // Writes the settings file from every window's fields.
     std::function<void()> sohr;
-    // Applies the shared colours of MeasurementState to every control that the windows
-    // declare in colourUses(); run after any colour changes.
-    std::function<void()> pushColours;
+    // Applies one shared colour of MeasurementState, just changed, to every control that
+    // the windows declare in colourUses() for it (app/ColourPush.h); channel is 1..5 for
+    // a channel colour and ignored otherwise.
+    std::function<void(ColourUse::Source source, int channel)> pushColours;
 };
 
 class Window {

@@ -109,8 +109,8 @@ App::App()
     // The program ends by its exit command or the main window's close box only: closing the
     // last visible window while the main one sits in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    project_ = std::make_unique<Project1>(
-        Services{port_, timers_, desktop_, clock_, speaker_, canvas_, shell_, dispatcher_});
+    project_ = std::make_unique<Project1>(Services{port_, timers_, desktop_, clock_, tones_,
+                                                   canvas_, shell_, dispatcher_, colourPicker_});
     buildViews();
     buildMenus();
     shell_.setMainWindow(&mainView());

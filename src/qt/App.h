@@ -11,9 +11,11 @@
 #include "app/Project1.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
+#include "platform/ToneQueue.h"
 #include "qt/AlsaSpeaker.h"
 #include "qt/FormView.h"
 #include "qt/QtCanvas.h"
+#include "qt/QtColourPicker.h"
 #include "qt/QtMessageBoxes.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
@@ -80,6 +82,10 @@ class App {
     QtDesktop desktop_;
     SystemClock clock_;
     AlsaSpeaker speaker_;
+    // Every tone goes through the queue: none holds up the event loop, and the device
+    // is used by the queue's thread alone.
+    ToneQueue tones_{speaker_};
+    QtColourPicker colourPicker_;
     QtCanvas canvas_;
     QtShell shell_;
     std::unique_ptr<Project1> project_;

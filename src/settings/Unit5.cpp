@@ -35,7 +35,7 @@ constexpr int kBackButton = 6;
 
 }  // namespace
 
-TForm5::TForm5(WindowContext& ctx, ColourPicker& picker)
+TForm5::TForm5(WindowContext& ctx)
     : Form("Form5", "Настройка цвета"),
       Window(ctx.windows),
       Labels(
@@ -43,7 +43,7 @@ TForm5::TForm5(WindowContext& ctx, ColourPicker& picker)
       UpDowns(upDowns()),
       WidthLabels(fiveNamed<Label>(11, "Label", [](int) { return std::string("1"); })),
       SpeedButtons(speedButtons()),
-      ColorDialog1("ColorDialog1", picker),
+      ColorDialog1("ColorDialog1", ctx.services.colourPicker),
       ctx_(ctx) {
     setBorderStyle(BorderStyle::Single);
     setFixedSize(kWidth, kHeight);
@@ -56,7 +56,7 @@ TForm5::TForm5(WindowContext& ctx, ColourPicker& picker)
     }
     for (int n = 1; n <= static_cast<int>(SpeedButtons.size()); ++n) {
         Button& button = SpeedButtons[static_cast<std::size_t>(n - 1)];
-        button.setGlyph("colour");
+        button.setGlyph("colours");
         button.onClick = [this, n] { SpeedButtonClick(n); };
     }
     Button1.onClick = [this] { Button1Click(); };

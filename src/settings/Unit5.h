@@ -23,7 +23,7 @@ class TForm5 : public Form, public Window {
     static constexpr int kHeight = 321;
     static constexpr int kMaxWidth = 10;
 
-    TForm5(WindowContext& ctx, ColourPicker& picker);
+    explicit TForm5(WindowContext& ctx);
 
     Form& form() override { return *this; }
     void wire() override;

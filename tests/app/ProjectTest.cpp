@@ -44,9 +44,9 @@ TEST_F(Startup, OperatorSettingsSurviveARestart) {
         p.state.PlotStepEdit.typeText("3");
         p.state.PollIntervalEdit.typeText("25");
         p.state.GridLinesEdit.typeText("8");
+        p.Form6.UpDowns[4].setPosition(-100);
         p.state.FullScaleEdit.typeText("12,5");  // not an integer: stored as 10
         p.state.ChannelColor[0] = rgb(1, 2, 3);
-        p.state.OffsetStep[4] = -100;
         p.Form1.Panel4Click();
         p.Form8.MinEdit[0].typeText("1,5");
         p.Form8.ToneBar[2].setPosition(7);

@@ -21,7 +21,7 @@ class ColoursWindowTest : public WindowFixture {
     }
 
     TForm3 inputs{ctx};
-    TForm5 colours{ctx, picker};
+    TForm5 colours{ctx};
     TForm6 offsets{ctx};
 };
 

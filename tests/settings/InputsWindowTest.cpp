@@ -13,7 +13,7 @@ class InputsWindowTest : public WindowFixture {
     InputsWindowTest() {
         createAll();
         for (RadioButton& b : inputs.RadioButtons)
-            b.subscribe([this, &b] { selections += b.checked() ? 1 : 0; });
+            watches.push_back(b.subscribe([this, &b] { selections += b.checked() ? 1 : 0; }));
     }
     void click(int row, int column) {
         run([&] { inputs.matrix(row, column).setChecked(true); });
@@ -30,6 +30,7 @@ class InputsWindowTest : public WindowFixture {
     }
 
     TForm3 inputs{ctx};
+    std::vector<Subscription> watches;
     int selections = 0;
 };
 

@@ -1,13 +1,16 @@
 #pragma once
 
-// Recording stand-ins for the front end's services: speaker, message boxes, shell.
+// Recording stand-ins for the front end's services: speaker, message boxes, shell,
+// colour dialog.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/ShellView.h"
+#include "platform/Dialogs.h"
 #include "platform/Dispatcher.h"
 #include "platform/Services.h"
 
@@ -61,6 +64,21 @@ class FakeShell final : public ShellView {
     bool trayShown = false;
     int quits = 0;
     std::vector<std::string> calls;
+};
+
+// Answers the colour dialog from a script: each entry a choice, or empty for Cancel.
+// With the script used up it cancels.
+class ScriptedPicker final : public ColourPicker {
+  public:
+    std::optional<Color> pick(Color initial) override {
+        openedWith.push_back(initial);
+        if (answers.empty()) return std::nullopt;
+        const std::optional<Color> answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<std::optional<Color>> answers;
+    std::vector<Color> openedWith;
 };
 
 }  // namespace zeadc::test

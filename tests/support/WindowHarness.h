@@ -40,7 +40,8 @@ struct WindowHarness {
     RecordingSpeaker speaker;
     RecordingCanvas canvas;
     FakeShell shell;
-    Services services{port, scheduler, desktop, clock, speaker, canvas, shell, dispatcher};
+    ScriptedPicker picker;
+    Services services{port, scheduler, desktop, clock, speaker, canvas, shell, dispatcher, picker};
 
     MeasurementState state;
     TickSteps tick;
@@ -65,7 +66,7 @@ struct WindowHarness {
                       chart,
                       [this](const std::string& text) { reports.push_back(text); },
                       [this] { ++sohrCount; },
-                      [this] { ++pushCount; }};
+                      [this](ColourUse::Source, int) { ++pushCount; }};
 };
 
 }  // namespace zeadc::test

@@ -1,0 +1,108 @@
+// The colours window on the real front end: each colour chosen in the standard colour
+// dialog as an operator would, then "ОК" redraws the chart dark with bright traces.
+// With ZEADC_SCREENSHOT set to a file name, the main window is saved there as well.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QScreen>
+#include <QTimer>
+#include <cstdlib>
+
+#include "platform/Conversions.h"
+#include "qt/App.h"
+#include "support/TempWorkDir.h"
+
+namespace zeadc {
+namespace {
+
+class ColoursOnScreen : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "qt_app_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+    void SetUp() override {
+        setDecimalSeparator(',');
+        app = std::make_unique<App>();
+    }
+    FormView* viewOf(const Form& form) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<FormView*>(w); v && &v->form() == &form) return v;
+        return nullptr;
+    }
+    // Presses the button on screen and answers the colour dialog it opens.
+    void chooseColour(FormView& view, Button& button, const QColor& colour) {
+        QTimer::singleShot(0, [colour] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->setCurrentColor(colour);
+            dialog->accept();
+        });
+        qobject_cast<QAbstractButton*>(view.widgetFor(button))->click();
+    }
+
+    test::TempWorkDir dir;
+    std::unique_ptr<App> app;
+};
+
+TEST_F(ColoursOnScreen, ADarkBackgroundAndBrightTracesAfterOk) {
+    Project1& p = app->project();
+    TForm5& colours = p.Form5;
+    app->dispatcher().runEvent(p.command(Command::N22Click));
+    FormView* view = viewOf(colours);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+
+    const QColor traces[] = {QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 64, 255),
+                             QColor(64, 255, 64), QColor(255, 160, 64)};
+    for (int c = 0; c < 5; ++c)
+        chooseColour(*view, colours.SpeedButtons[static_cast<std::size_t>(c)], traces[c]);
+    chooseColour(*view, colours.SpeedButtons[5], QColor(16, 16, 40));   // background
+    chooseColour(*view, colours.SpeedButtons[6], QColor(90, 90, 140));  // grid
+    EXPECT_EQ(p.state.BackColor, rgb(16, 16, 40));
+    EXPECT_EQ(p.state.ChannelColor[1], rgb(0, 255, 255));
+    // The dialog opened with the colour last chosen in it.
+    EXPECT_EQ(colours.ColorDialog1.color(), rgb(90, 90, 140));
+
+    for (int i = 0; i < 3; ++i)
+        app->dispatcher().runEvent([&] { colours.UpDowns[0].setPosition(i + 1); });
+    qobject_cast<QAbstractButton*>(view->widgetFor(colours.Button1))->click();
+    EXPECT_FALSE(view->isVisible());
+
+    app->dispatcher().runEvent([&] { p.Form1.N23Click(); });
+    for (int i = 0; i < 400; ++i) app->dispatcher().runTimer([&] { p.Form1.Timer2.expire(); });
+    app->dispatcher().runEvent([&] { p.Form1.N3Click(); });
+    QApplication::processEvents();
+
+    const QImage chart = app->canvas().image();
+    const int w = p.Form1.chartPanelWidth();
+    const int h = p.Form1.chartPanelHeight();
+    int background = 0;
+    std::array<int, 5> traced{};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb px = chart.pixel(x, y);
+            if (px == qRgb(16, 16, 40)) ++background;
+            for (int c = 0; c < 5; ++c)
+                if (px == traces[c].rgb()) ++traced[static_cast<std::size_t>(c)];
+        }
+    EXPECT_GT(background, w * h / 2);
+    for (int c = 0; c < 5; ++c) EXPECT_GT(traced[static_cast<std::size_t>(c)], 100) << c;
+
+    if (const char* file = std::getenv("ZEADC_SCREENSHOT")) {
+        FormView& main = app->mainView();
+        const QRect r = main.frameGeometry();
+        QPixmap shot = QGuiApplication::platformName() == "offscreen"
+                           ? main.grab()
+                           : main.screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(file)));
+    }
+}
+
+}  // namespace
+}  // namespace zeadc
