@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 
@@ -96,6 +97,9 @@ TEST_F(ColoursOnScreen, ADarkBackgroundAndBrightTracesAfterOk) {
 
     if (const char* file = std::getenv("ZEADC_SCREENSHOT")) {
         FormView& main = app->mainView();
+        // On a real display the picture shows once the window is exposed and repainted.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
+        QTest::qWait(300);
         const QRect r = main.frameGeometry();
         QPixmap shot = QGuiApplication::platformName() == "offscreen"
                            ? main.grab()
