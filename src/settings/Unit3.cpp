@@ -71,7 +71,8 @@ void TForm3::layOut() {
         add(CheckBoxes[i], nullptr, 5, kBoxTop[r], 72, 17).setFont(kSmallFont);
         add(GroupBoxes[i], nullptr, 80, kGroupTop[r], 89, 29);
         for (int c = 0; c < kColumns; ++c)
-            add(matrix(r + 1, c + 1), &GroupBoxes[i], 5 + 16 * c, 8, 17, 17);
+            // 16 wide: the buttons stand 16 apart and must not overlap.
+            add(matrix(r + 1, c + 1), &GroupBoxes[i], 5 + 16 * c, 8, 16, 17);
         add(Labels[i], nullptr, 176, kLabelTop[r], 71, 16).setFont(kBoldFont);
     }
     add(Button1, nullptr, 80, 152, 89, 25);

@@ -40,7 +40,8 @@ TEST(Layering, NoQtHeaderOutsideTheFrontEnd) {
 TEST(Layering, EachFolderIncludesOnlyTheFoldersItMayUse) {
     namespace fs = std::filesystem;
     const std::set<std::string> appInterface = {"app/Window.h", "app/MainWindow.h",
-                                                "app/Commands.h", "app/ShellView.h"};
+                                                "app/Commands.h", "app/ShellView.h",
+                                                "app/ColourPush.h"};
     const std::map<std::string, std::set<std::string>> mayUse = {
         {"platform", {"platform"}},
         {"formula", {"platform", "formula", "core", "settings"}},
