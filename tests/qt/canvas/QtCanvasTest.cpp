@@ -125,6 +125,20 @@ TEST_F(QtCanvasTest, WidePenDrawsAThickLineWithRoundEnds) {
     EXPECT_EQ(px(119, 40), kInk);
 }
 
+// The trace widths of the colours window: 0 and 1 both one pixel, 10 ten pixels across.
+TEST_F(QtCanvasTest, TraceWidthsPaintThatManyPixelsAcross) {
+    for (auto [width, across] : {std::pair{0, 1}, {1, 1}, {2, 2}, {10, 10}}) {
+        canvas.setBrushColor(clWhite);
+        canvas.fillRect(Rect{0, 0, 120, 60});
+        canvas.setPenWidth(width);
+        canvas.moveTo(20, 30);
+        canvas.lineTo(80, 30);
+        int painted = 0;
+        for (int y = 0; y < 60; ++y) painted += px(50, y) == kInk ? 1 : 0;
+        EXPECT_EQ(painted, across) << "pen width " << width;
+    }
+}
+
 TEST_F(QtCanvasTest, FillRectIsClippedToThePicture) {
     canvas.setBrushColor(rgb(192, 192, 192));
     canvas.fillRect(Rect{-1, -1, 1920, 1080});
