@@ -73,7 +73,7 @@ void TForm6::FormCreate(const SettingsRecord* stored) {
     if (!stored) return;
     load(*stored);
     for (int c = 1; c <= kChannels; ++c)
-        VoltLabels[static_cast<std::size_t>(c - 1)].setCaption(offsetVoltsText(c));
+        VoltLabels[static_cast<std::size_t>(c - 1)].setCaption(voltsTextOf(c));
 }
 
 void TForm6::load(const SettingsRecord& record) {
@@ -105,17 +105,16 @@ void TForm6::colourUses(ColourUses& uses) {
     uses.push_back(backOfWindow());
 }
 
-std::string TForm6::offsetVoltsText(int channel) const {
+std::string TForm6::voltsTextOf(int channel) const {
     const std::int32_t fullScale = strToInt(ctx_.state.FullScaleEdit.text());
-    return zeadc::offsetVoltsText(fullScale,
-                                  ctx_.state.OffsetStep[static_cast<std::size_t>(channel - 1)]);
+    return offsetVoltsText(fullScale, ctx_.state.OffsetStep[static_cast<std::size_t>(channel - 1)]);
 }
 
 void TForm6::UpDownClick(int channel) {
     const auto i = static_cast<std::size_t>(channel - 1);
     ctx_.state.OffsetStep[i] = UpDowns[i].position();
     // A full scale that is not a whole number is reported; the label keeps its text.
-    VoltLabels[i].setCaption(offsetVoltsText(channel));
+    VoltLabels[i].setCaption(voltsTextOf(channel));
 }
 
 }  // namespace zeadc

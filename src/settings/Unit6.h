@@ -43,7 +43,7 @@ class TForm6 : public Form, public Window {
   private:
     void layOut();
     // The shift of channel c in volts, from the main window's full scale parsed strictly.
-    std::string offsetVoltsText(int channel) const;
+    std::string voltsTextOf(int channel) const;
 
     WindowContext& ctx_;
 };

@@ -13,11 +13,11 @@
 #include <map>
 #include <memory>
 
-#include "support/SimulatorProcess.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
 #include "platform/Errors.h"
 #include "qt/QtSerialPort.h"
+#include "support/SimulatorProcess.h"
 #include "support/WindowHarness.h"
 
 namespace zeadc {
@@ -176,8 +176,8 @@ TEST_F(SerialPty, ComPortWindowListsOpensAndSwitchesOffThroughTheSimulator) {
     startSimulator(constantWaves());
     // The window on this test's port and link, the other services faked.
     test::WindowHarness h;
-    const Services services{*port,     h.scheduler, h.desktop, h.clock,
-                            h.speaker, h.canvas,    h.shell,   h.dispatcher};
+    const Services services{*port,    h.scheduler, h.desktop,    h.clock, h.speaker,
+                            h.canvas, h.shell,     h.dispatcher, h.picker};
     WindowContext ctx{state, services, h.windows, h.tick, h.alarmTick, h.detail,
                       *link, h.chart,  {},        {},     {}};
     TForm2 form(ctx);
