@@ -2,6 +2,7 @@
 
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 
 namespace zeadc {
 
@@ -65,7 +66,15 @@ void Project1::create() {
     d.runEvent([this] {
         // The file as it stands now, for the fields whose windows are not built yet.
         SettingsRecord loaded;
-        if (readSettingsFile(kSettingsFileName, loaded)) carried_ = loaded;
+        try {
+            if (readSettingsFile(kSettingsFileName, loaded)) carried_ = loaded;
+        } catch (const FileError& e) {
+            settingsUnreadable_ = true;
+            throw FileError(std::string("Файл настроек не удалось прочитать; программа начинает "
+                                        "с настройками по умолчанию, а файл без вашего согласия "
+                                        "не перезапишет.\n\n") +
+                            e.what());
+        }
     });
     // The formula editor sets this when it is created; until it exists nothing blocks Start.
     state.FormulasChecked = 1;
@@ -95,7 +104,19 @@ SettingsRecord Project1::collectSettings() const {
 }
 
 void Project1::sohr() {
+    // A file that could not be read at start-up holds the operator's settings, not ours:
+    // it is written over only when the operator says so.
+    if (settingsUnreadable_ && fileExists(kSettingsFileName)) {
+        const Answer answer = services_.dispatcher.boxes().ask(
+            "Файл настроек \"" + absolutePath(kSettingsFileName) +
+            "\" не удалось прочитать при запуске, и программа работает не с его настройками.\n\n"
+            "Записать поверх него нынешние настройки?\n"
+            "«Нет» — оставить файл как есть, «Отмена» — ничего не делать.");
+        if (answer == Answer::No) return;
+        if (answer != Answer::Yes) throw Cancelled();
+    }
     writeSettingsFile(kSettingsFileName, collectSettings());
+    settingsUnreadable_ = false;
 }
 
 std::vector<Form*> Project1::forms() {

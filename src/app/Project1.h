@@ -65,6 +65,8 @@ class Project1 {
     // Fields of windows that are not part of the program yet, as the file had them, so
     // that saving never loses them.
     SettingsRecord carried_;
+    // The settings file existed at start-up but could not be read.
+    bool settingsUnreadable_ = false;
 };
 
 }  // namespace zeadc

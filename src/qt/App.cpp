@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTextBrowser>
 
 #include "app/Commands.h"
@@ -92,6 +93,7 @@ void QtShell::openHelp(const std::string& path) {
 }
 
 void QtShell::quit() {
+    quitRequested_ = true;
     QCoreApplication::quit();
 }
 
@@ -119,6 +121,21 @@ App::App()
     };
     dispatcher_.runEvent([this] { project_->create(); });
     reportChartPanel();
+    signals_ = std::make_unique<TerminationSignals>([this] { exitProgram(); });
+    // Logout: the exit's steps run while the session still waits; when they fail (the
+    // settings could not be written) the logout is cancelled where the session allows.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &shell_,
+                     [this](QSessionManager& manager) {
+                         exitProgram();
+                         if (!shell_.quitRequested() && manager.allowsInteraction()) {
+                             manager.release();
+                             manager.cancel();
+                         }
+                     });
+}
+
+void App::exitProgram() {
+    dispatcher_.runEvent([this] { project_->Form1.N11Click(); });
 }
 
 App::~App() = default;
@@ -147,11 +164,9 @@ void App::buildViews() {
     FormView& main = mainView();
     main.setWindowIcon(applicationIcon());
     main.onLayout = [this] { reportChartPanel(); };
-    // The close box ends the program without the exit command's steps; the port is released.
-    main.onCloseBox = [this] {
-        port_.close();
-        QCoreApplication::quit();
-    };
+    // Closing the main window any way runs the exit command: outputs off, port closed,
+    // settings written; the window stays when the settings cannot be written.
+    main.onCloseBox = [this] { exitProgram(); };
 }
 
 void App::reportChartPanel() {

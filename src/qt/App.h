@@ -17,6 +17,7 @@
 #include "qt/QtMessageBoxes.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
+#include "qt/TerminationSignals.h"
 
 #include <QMenu>
 #include <QTextBrowser>
@@ -46,6 +47,8 @@ class QtShell final : public QObject, public ShellView {
     void restore() override;
     void openHelp(const std::string& path) override;
     void quit() override;
+    // The program has been told to end (its exit went through).
+    bool quitRequested() const { return quitRequested_; }
     std::pair<int, int> cursorPos() const override;
 
   private:
@@ -53,6 +56,7 @@ class QtShell final : public QObject, public ShellView {
     QMenu* trayMenu_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QTextBrowser> help_;
+    bool quitRequested_ = false;
 };
 
 class App {
@@ -67,6 +71,10 @@ class App {
     QtCanvas& canvas() { return canvas_; }
     QtMessageBoxes& boxes() { return boxView_; }
     EventDispatcher& dispatcher() { return dispatcher_; }
+    QtShell& shell() { return shell_; }
+    // The exit command "Выход": the close box, the window manager, logout and the
+    // termination signals all end the program through it.
+    void exitProgram();
 
   private:
     void buildViews();
@@ -90,6 +98,7 @@ class App {
     std::unique_ptr<QMenu> trayMenu_;
     QPointer<PictureView> picture_;
     std::string lastHint_;
+    std::unique_ptr<TerminationSignals> signals_;
 };
 
 }  // namespace zeadc

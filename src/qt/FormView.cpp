@@ -496,8 +496,12 @@ void FormView::resizeEvent(QResizeEvent* event) {
 
 void FormView::closeEvent(QCloseEvent* event) {
     if (onCloseBox) {
+        // The handler ends the program itself, or keeps the window when it cannot.
         onCloseBox();
-    } else {
+        event->ignore();
+        return;
+    }
+    {
         run([this] {
             if (form_.onClose) form_.onClose();
             form_.hide();

@@ -46,7 +46,13 @@ struct RecordingBoxes final : MessageBoxView {
         return static_cast<int>(texts.size());
     }
     void setRepeatCount(int, int count) override { lastRepeat = count; }
+    Answer ask(const std::string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
     std::vector<std::string> texts;
+    std::vector<std::string> questions;
+    Answer answer = Answer::Cancel;
     int lastRepeat = 0;
 };
 
