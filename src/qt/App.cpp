@@ -74,10 +74,14 @@ void QtShell::restore() {
 }
 
 void QtShell::openHelp(const std::string& path) {
-    // The help page ships beside the program; a copy in the working directory wins.
-    QString file = QString::fromStdString(path);
-    if (!QFileInfo::exists(file))
-        file = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromStdString(path));
+    // The help page ships beside the program, or in the installed data folder; a copy in
+    // the working directory wins.
+    const QString name = QString::fromStdString(path);
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    QString file = name;
+    for (const QString& candidate :
+         {programDir.filePath(name), programDir.filePath("../share/zeadc/" + name)})
+        if (!QFileInfo::exists(file)) file = candidate;
     if (!QFileInfo::exists(file))
         throw FileError("Не найден файл справки \"" + absolutePath(path) + "\"");
     if (!help_) {
