@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins
   libjpeg-dev libasound2-dev libasound2-plugins alsa-utils
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
-  xvfb xauth x11-apps imagemagick fonts-liberation fonts-dejavu-core
+  xvfb xauth x11-apps x11-utils xdotool libx11-dev imagemagick fonts-liberation fonts-dejavu-core
   socat
   desktop-file-utils man-db dpkg-dev
 )
