@@ -66,6 +66,8 @@ class App {
 
     Project1& project() { return *project_; }
     FormView& mainView() { return *views_.front(); }
+    // One view per window, in start-up order.
+    const std::vector<std::unique_ptr<FormView>>& views() const { return views_; }
     QtCanvas& canvas() { return canvas_; }
     QtMessageBoxes& boxes() { return boxView_; }
     EventDispatcher& dispatcher() { return dispatcher_; }
