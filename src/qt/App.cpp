@@ -139,7 +139,12 @@ App::App()
 }
 
 void App::exitProgram() {
+    // A signal or a second close while the exit waits in a question box must not start it
+    // again inside itself.
+    if (exiting_) return;
+    exiting_ = true;
     dispatcher_.runEvent([this] { project_->Form1.N11Click(); });
+    exiting_ = false;
 }
 
 App::~App() = default;

@@ -97,6 +97,7 @@ class App {
     std::unique_ptr<QMenu> trayMenu_;
     std::string lastHint_;
     std::unique_ptr<TerminationSignals> signals_;
+    bool exiting_ = false;
 };
 
 }  // namespace zeadc

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/Conversions.h"
@@ -65,6 +66,24 @@ TEST_F(ExitWays, TerminationSignalsRunTheExit) {
         EXPECT_TRUE(fileExists(kSettingsFileName));
         app.reset();
         app = std::make_unique<App>();
+    }
+}
+
+// The question asked before writing over a settings file that could not be read.
+TEST_F(ExitWays, TheQuestionBoxAsksInRussianAndReturnsTheChoice) {
+    const std::pair<QMessageBox::StandardButton, Answer> choices[] = {
+        {QMessageBox::Yes, Answer::Yes},
+        {QMessageBox::No, Answer::No},
+        {QMessageBox::Cancel, Answer::Cancel}};
+    for (const auto& [button, answer] : choices) {
+        QStringList captions;
+        app->boxes().onAsk = [&captions, button = button](QMessageBox& box) {
+            for (QAbstractButton* b : box.buttons()) captions << b->text();
+            QTimer::singleShot(0, box.button(button), &QAbstractButton::click);
+        };
+        EXPECT_EQ(app->boxes().ask("Записать?"), answer);
+        captions.sort();
+        EXPECT_EQ(captions, QStringList({"Да", "Нет", "Отмена"}));
     }
 }
 
