@@ -19,13 +19,18 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;
 
+std::string quoted(const std::string& path) {
+    return "\"" + absolutePath(path) + "\"";
+}
+
+// shown: the file's name in quotes, as shownName() or quoted() gives it.
 [[noreturn]] void failWith(const std::string& what, const std::string& shown,
                            const std::string& reason) {
-    throw FileError(what + " \"" + shown + "\". " + reason);
+    throw FileError(what + " " + shown + ". " + reason);
 }
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
-    failWith(what, absolutePath(path), systemReason(error));
+    failWith(what, quoted(path), systemReason(error));
 }
 
 // A descriptor closed on every path out.
@@ -128,8 +133,8 @@ void removeLeftovers(const std::string& target) {
 
 // How the operator is told about the file: the name they gave, and the file it leads to.
 std::string shownName(const std::string& path, const std::string& target) {
-    if (target == path) return absolutePath(path);
-    return absolutePath(path) + "\" (ссылка на \"" + absolutePath(target);
+    if (target == path) return quoted(path);
+    return quoted(path) + " (ссылка на " + quoted(target) + ")";
 }
 
 // Refuses to replace what the operator would not want replaced.

@@ -150,11 +150,14 @@ TEST(Files, AReadOnlyFileIsReportedAndLeftAsItIs) {
     writeFileAtomic("ZE_adc.dat", "operator's");
     ::chmod("ZE_adc.dat", 0444);
     std::filesystem::create_symlink("ZE_adc.dat", "link.dat");
-    for (const char* name : {"ZE_adc.dat", "link.dat"}) {
-        const std::string message = errorOf([&] { writeFileAtomic(name, "ours"); });
-        EXPECT_NE(message.find("только для чтения"), std::string::npos) << message;
-        EXPECT_NE(message.find(name), std::string::npos) << message;
-    }
+    const std::string file = (dir.path() / "ZE_adc.dat").string();
+    const std::string link = (dir.path() / "link.dat").string();
+    EXPECT_EQ(
+        errorOf([&] { writeFileAtomic("ZE_adc.dat", "ours"); }),
+        "Не удаётся записать файл \"" + file + "\". Файл только для чтения; он оставлен как есть.");
+    EXPECT_EQ(errorOf([&] { writeFileAtomic("link.dat", "ours"); }),
+              "Не удаётся записать файл \"" + link + "\" (ссылка на \"" + file +
+                  "\"). Файл только для чтения; он оставлен как есть.");
     EXPECT_EQ(readWholeFile("ZE_adc.dat"), "operator's");
     EXPECT_EQ(modeOf("ZE_adc.dat"), 0444u);
     EXPECT_EQ(folderEntries("."), (std::vector<std::string>{"ZE_adc.dat", "link.dat"}));
