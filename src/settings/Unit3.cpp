@@ -68,7 +68,9 @@ void TForm3::layOut() {
     static constexpr int kLabelTop[] = {10, 39, 68, 96, 126};
     for (int r = 0; r < kRows; ++r) {
         const auto i = static_cast<std::size_t>(r);
-        add(CheckBoxes[i], nullptr, 5, kBoxTop[r], 72, 17).setFont(kSmallFont);
+        // Qt's check mark is wider than the original's: the caption needs the room up to
+        // the matrix.
+        add(CheckBoxes[i], nullptr, 4, kBoxTop[r], 76, 17).setFont(kSmallFont);
         add(GroupBoxes[i], nullptr, 80, kGroupTop[r], 89, 29);
         for (int c = 0; c < kColumns; ++c)
             // 16 wide: the buttons stand 16 apart and must not overlap.
