@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -153,6 +154,8 @@ FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, Imag
     content_->installEventFilter(this);
     layout_->addWidget(content_);
     setFont(toQFont(form.font()));
+    if (!form.titleButtons())
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     for (Control* control : form.controls()) {
         QWidget* parentWidget = control->parent() ? widgetFor(*control->parent()) : content_;
@@ -214,6 +217,8 @@ QWidget* FormView::makeWidget(Control& control, QWidget* parent) {
                     std::max(16, std::min(button.bounds().width, button.bounds().height) - 9);
                 w->setIconSize(QSize(side, side));
             }
+            // A speed button never takes the focus: the keypad works on the field that has it.
+            w->setFocusPolicy(Qt::NoFocus);
             connect(w, &QToolButton::clicked, this,
                     [this, &button] { run([&] { button.click(); }); });
             return w;
@@ -473,6 +478,22 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
         layOutAligned();
         return false;
     }
+    if (event->type() == QEvent::FocusIn) {
+        auto it = controlsByWidget_.find(watched);
+        if (it != controlsByWidget_.end()) form_.setActiveControl(it->second);
+    }
+    if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease) {
+        auto it = controlsByWidget_.find(watched);
+        if (it != controlsByWidget_.end() && it->second->kind() == ControlKind::Edit) {
+            auto& edit = static_cast<Edit&>(*it->second);
+            if (event->type() == QEvent::KeyRelease) {
+                if (!static_cast<QKeyEvent*>(event)->isAutoRepeat() && edit.onKeyUp)
+                    run(edit.onKeyUp);
+            } else if (edit.onMouseUp) {
+                run(edit.onMouseUp);
+            }
+        }
+    }
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         auto it = controlsByWidget_.find(watched);
         if (it != controlsByWidget_.end() && hints_) {
@@ -495,6 +516,11 @@ void FormView::resizeEvent(QResizeEvent* event) {
 }
 
 void FormView::closeEvent(QCloseEvent* event) {
+    // A window without title-bar buttons is left only through its own buttons.
+    if (!form_.titleButtons()) {
+        event->ignore();
+        return;
+    }
     if (onCloseBox) {
         onCloseBox();
     } else {
