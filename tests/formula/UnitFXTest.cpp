@@ -102,7 +102,7 @@ TEST_F(FormulaEditor, FileAtCreationAndAfterLeaving) {
         EXPECT_FALSE(fx.visible());
         EXPECT_EQ(fileBytes(), c.afterLeaving);
     }
-    EXPECT_TRUE(boxView.opened.empty());
+    EXPECT_TRUE(boxView.texts.empty());
 }
 
 TEST_F(FormulaEditor, CharacterWithoutWindows1251CodeIsRefusedNamingTheFormula) {
@@ -263,7 +263,7 @@ TEST_F(FormulaEditor, UnparsedFormulaFromTicksKeepsOneCountedBox) {
     fx.FormulaEdit[2].setText("v1+1");
     for (int tick = 0; tick < 100; ++tick) run([&] { fx.Calc(); });
     ASSERT_EQ(boxTexts(), std::vector<std::string>{TFormulaEvaluator::kFormulaErrorMessage});
-    EXPECT_EQ(boxView.repeats[1], 100);
+    EXPECT_EQ(boxView.lastRepeat, 100);
     EXPECT_EQ(state.FormulaValue, (std::array<std::string, 5>{"0", "0", "1", "0", "0"}));
     // Once answered, the next failing Calc raises it anew.
     boxes.closed(1);

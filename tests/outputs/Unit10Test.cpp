@@ -73,7 +73,7 @@ TEST_F(Outputs, HysteresisOverAlarmTicks) {
             EXPECT_EQ(out.StateLabel[0].caption(), s.on ? "сраб" : "откл") << s.source;
         }
     }
-    EXPECT_TRUE(boxView.opened.empty());
+    EXPECT_TRUE(boxView.texts.empty());
 }
 
 TEST_F(Outputs, NoEntrySelectedUsesTheLastSourceValue) {

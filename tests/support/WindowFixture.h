@@ -1,8 +1,8 @@
 #pragma once
 
-// The output and formula windows on fakes, without the rest of the program: a stand-in
-// main window with its two measurement timers and status bar, a scripted serial port,
-// virtual time and recorded message boxes, in a fresh working directory.
+// The output and formula windows on the window harness, with a stand-in main window
+// (its two measurement timers, its status bar and the application's hint event), in a
+// fresh working directory.
 
 #include <gtest/gtest.h>
 
@@ -10,51 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "alarms/AlarmFixture.h"
 #include "app/MainWindow.h"
-#include "app/ShellView.h"
 #include "app/Window.h"
-#include "chart/RecordingCanvas.h"
-#include "core/MeasurementState.h"
-#include "core/StripChart.h"
-#include "core/TickSteps.h"
-#include "device/DeviceLink.h"
-#include "device/FakeSerialPort.h"
-#include "platform/Clock.h"
 #include "platform/Conversions.h"
-#include "platform/Dispatcher.h"
-#include "platform/Timer.h"
 #include "support/TempWorkDir.h"
+#include "support/WindowHarness.h"
 
 namespace zeadc::test {
-
-class NullShell final : public ShellView {
-  public:
-    bool showTrayIcon(bool) override { return true; }
-    void popupTrayMenu(int, int) override {}
-    void bringToFront() override {}
-    void minimize() override {}
-    void restore() override {}
-    void openHelp(const std::string&) override {}
-    void quit() override {}
-    std::pair<int, int> cursorPos() const override { return {0, 0}; }
-};
-
-struct BoxRecord {
-    BoxKind kind;
-    std::string text;
-};
-
-// Boxes stay open until closeAll(), as an operator who has not answered yet.
-struct OpenBoxes final : MessageBoxView {
-    int open(BoxKind kind, const std::string& text) override {
-        opened.push_back({kind, text});
-        return static_cast<int>(opened.size());
-    }
-    void setRepeatCount(int id, int count) override { repeats[id] = count; }
-    std::vector<BoxRecord> opened;
-    std::map<int, int> repeats;
-};
 
 // What the formula and output windows use of the main window.
 class StandInMainWindow final : public Form, public Window, public MainWindow {
@@ -93,7 +55,7 @@ class StandInMainWindow final : public Form, public Window, public MainWindow {
     std::function<void(const std::string&)> hintReceiver;
 };
 
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public ::testing::Test, protected WindowHarness {
   protected:
     WindowFixture() {
         setDecimalSeparator(',');
@@ -106,36 +68,9 @@ class WindowFixture : public ::testing::Test {
         for (Window* w : windows.list()) dispatcher.runEvent([&] { w->create(stored); });
     }
     void run(const std::function<void()>& handler) { dispatcher.runEvent(handler); }
-    std::vector<std::string> boxTexts() const {
-        std::vector<std::string> out;
-        for (const auto& b : boxView.opened) out.push_back(b.text);
-        return out;
-    }
+    const std::vector<std::string>& boxTexts() const { return boxView.texts; }
 
     TempWorkDir dir;
-    OpenBoxes boxView;
-    MessageBoxes boxes{boxView};
-    EventDispatcher dispatcher{boxes};
-    VirtualScheduler scheduler{&dispatcher};
-    FakeSerialPort port;
-    FixedDesktop desktop{{1920, 1080}};
-    FixedClock clock{DateTime{2007, 1, 1, 12, 0, 0, 0, 2}};
-    RecordingSpeaker speaker;
-    RecordingCanvas canvas;
-    NullShell shell;
-    Services services{port, scheduler, desktop, clock, speaker, canvas, shell, dispatcher};
-    MeasurementState state;
-    Windows windows;
-    TickSteps tick;
-    AlarmTickSteps alarmTick;
-    DetailSteps detail;
-    DeviceLink link{state, port, scheduler, [] { return false; }, [](const std::string&) {}};
-    StripChart chart{state, canvas, clock, desktop};
-    WindowContext ctx{
-        state, services,  windows,
-        tick,  alarmTick, detail,
-        link,  chart,     [this](const std::string& text) { boxes.show(BoxKind::Error, text); },
-        [] {}, [] {}};
     StandInMainWindow main{ctx};
 };
 
