@@ -40,6 +40,7 @@ void useFormulasAndOutputs(zeadc::Project1& p) {
     }
     p.Form10.show();
     p.FormFX.show();
+    p.FormFX.Button3Click();  // the keypad slides open
 }
 
 }  // namespace

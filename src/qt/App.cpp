@@ -123,6 +123,12 @@ App::App()
 
 App::~App() = default;
 
+FormView* App::viewOf(const Form& form) const {
+    for (const auto& view : views_)
+        if (&view->form() == &form) return view.get();
+    return nullptr;
+}
+
 void App::buildViews() {
     auto hints = [this](const std::string& hint) {
         if (hint == lastHint_) return;

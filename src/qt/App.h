@@ -62,6 +62,8 @@ class App {
 
     Project1& project() { return *project_; }
     FormView& mainView() { return *views_.front(); }
+    // The view that shows a window; null for a form without one.
+    FormView* viewOf(const Form& form) const;
     QtCanvas& canvas() { return canvas_; }
     QtMessageBoxes& boxes() { return boxView_; }
     EventDispatcher& dispatcher() { return dispatcher_; }
