@@ -515,9 +515,14 @@ void FormView::resizeEvent(QResizeEvent* event) {
 }
 
 void FormView::closeEvent(QCloseEvent* event) {
-    // A window without title-bar buttons is left only through its own buttons.
+    // A window without title-bar buttons is left only through its own buttons; a close
+    // that the program itself asks for (its quit closes every window) goes through, or it
+    // would cancel the quit.
     if (!form_.titleButtons()) {
-        event->ignore();
+        if (event->spontaneous())
+            event->ignore();
+        else
+            event->accept();
         return;
     }
     if (onCloseBox) {

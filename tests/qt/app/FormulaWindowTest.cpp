@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "platform/Conversions.h"
@@ -71,12 +72,18 @@ TEST_F(FormulaWindow, KeypadAppendsToTheFocusedFieldAndNeverTakesTheFocus) {
     EXPECT_EQ(f1->text(), "");
 }
 
-TEST_F(FormulaWindow, HasNoCloseBoxAndTakesTheHints) {
-    view->close();
-    QApplication::processEvents();
-    EXPECT_TRUE(view->isVisible());
+TEST_F(FormulaWindow, HasNoCloseBoxYetTheProgramStillEnds) {
     EXPECT_FALSE(view->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    // Quitting closes every window; the editor must not refuse and keep the program running.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+}
 
+TEST_F(FormulaWindow, TakesTheHints) {
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(key("SB_Sin"), &enter);
     EXPECT_EQ(fx().StatusBar1.panel(2).text, "Синус");
