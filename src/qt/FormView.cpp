@@ -165,6 +165,9 @@ FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, QWid
         syncControl(*control, w);
     }
     subscriptions_.push_back(form.subscribe([this] { syncForm(); }));
+    frameClock_.start();
+    frameTimer_.setSingleShot(true);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { syncPending(); });
     syncForm();
 }
 
@@ -293,7 +296,33 @@ QWidget* FormView::makePictureView(Image& image, QWidget* parent) {
 
 void FormView::bind(Control& control, QWidget* widget) {
     subscriptions_.push_back(
-        control.subscribe([this, &control, widget] { syncControl(control, widget); }));
+        control.subscribe([this, &control, widget] { controlChanged(control, widget); }));
+}
+
+void FormView::controlChanged(Control& control, QWidget* widget) {
+    if (pending_.count(&control)) return;
+    const qint64 now = frameClock_.elapsed();
+    auto last = lastSync_.find(&control);
+    if (last == lastSync_.end() || now - last->second >= kFrameMs) {
+        lastSync_[&control] = now;
+        syncControl(control, widget);
+        return;
+    }
+    // Changed again within the frame (a field the 1 ms tick rewrites): shown with the
+    // frame's last value, at most once a frame, so text layout and painting keep pace.
+    pending_[&control] = widget;
+    if (!frameTimer_.isActive())
+        frameTimer_.start(static_cast<int>(kFrameMs - (now - last->second)));
+}
+
+void FormView::syncPending() {
+    const qint64 now = frameClock_.elapsed();
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (auto [control, widget] : pending) {
+        lastSync_[control] = now;
+        syncControl(*control, widget);
+    }
 }
 
 void FormView::syncControl(Control& control, QWidget* w) {
