@@ -555,13 +555,15 @@ void FormView::closeEvent(QCloseEvent* event) {
         return;
     }
     if (onCloseBox) {
+        // The handler ends the program itself, or keeps the window when it cannot.
         onCloseBox();
-    } else {
-        run([this] {
-            if (form_.onClose) form_.onClose();
-            form_.hide();
-        });
+        event->ignore();
+        return;
     }
+    run([this] {
+        if (form_.onClose) form_.onClose();
+        form_.hide();
+    });
     event->accept();
 }
 

@@ -30,11 +30,16 @@ class FormulaWindow : public ::testing::Test {
         setDecimalSeparator(',');
         app = std::make_unique<App>();
         app->dispatcher().runEvent([&] { fx().show(); });
-        view = app->viewOf(fx());
+        view = viewOf(fx());
         ASSERT_NE(view, nullptr);
         QApplication::processEvents();
     }
     TFormFX& fx() { return app->project().FormFX; }
+    FormView* viewOf(const Form& form) const {
+        for (const auto& v : app->views())
+            if (&v->form() == &form) return v.get();
+        return nullptr;
+    }
     QWidget* widget(const Control& c) { return view->widgetFor(c); }
     QToolButton* key(const std::string& name) {
         for (const auto& k : fx().Keys)
@@ -105,7 +110,7 @@ TEST_F(FormulaWindow, OutputStatesShowOnTheirColours) {
     app->dispatcher().runEvent([&] { out.proverka(); });
     app->dispatcher().runEvent([&] { out.show(); });
     QApplication::processEvents();
-    auto* state = qobject_cast<QLabel*>(app->viewOf(out)->widgetFor(out.StateLabel[0]));
+    auto* state = qobject_cast<QLabel*>(viewOf(out)->widgetFor(out.StateLabel[0]));
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == QString::fromUtf8("откл"); }));
     EXPECT_TRUE(state->autoFillBackground());
