@@ -19,6 +19,9 @@
 
 namespace {
 
+// The keypad's slide takes about two seconds.
+constexpr int kSlideSettleMs = 3000;
+
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -101,11 +104,14 @@ int main(int argc, char** argv) {
     QTimer::singleShot(seconds * 1000, [&] {
         if (screenshot.empty()) report("no formulas");
         app.dispatcher().runEvent([&] { useFormulasAndOutputs(app.project()); });
-        beginPhase();
-        QTimer::singleShot(seconds * 1000, [&] {
-            if (!screenshot.empty()) return screenshotAndQuit();
-            report("five formulas, six outputs");
-            QCoreApplication::quit();
+        // Measured once the keypad has slid open: the steady state of an operator's screen.
+        QTimer::singleShot(kSlideSettleMs, [&] {
+            beginPhase();
+            QTimer::singleShot(seconds * 1000, [&] {
+                if (!screenshot.empty()) return screenshotAndQuit();
+                report("five formulas, six outputs");
+                QCoreApplication::quit();
+            });
         });
     });
     return QApplication::exec();
