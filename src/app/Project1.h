@@ -17,6 +17,8 @@
 #include "core/TickSteps.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
+#include "formula/UnitFX.h"
+#include "outputs/Unit10.h"
 #include "settings/SettingsRecord.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
@@ -26,9 +28,9 @@ namespace zeadc {
 
 // Commands whose windows are not part of the program yet: shown, but disabled.
 inline constexpr Command kCommandsNotBuiltYet[] = {
-    Command::N5Click,  Command::N8Click,  Command::N9Click,  Command::N37Click,
-    Command::N35Click, Command::N38Click, Command::N15Click, Command::N21Click,
-    Command::N31Click, Command::N41Click, Command::N51Click, Command::N18Click,
+    Command::N5Click,  Command::N8Click,  Command::N9Click,  Command::N35Click,
+    Command::N38Click, Command::N15Click, Command::N21Click, Command::N31Click,
+    Command::N41Click, Command::N51Click, Command::N18Click,
 };
 
 class Project1 {
@@ -79,6 +81,8 @@ class Project1 {
     TForm5 Form5{ctx_};
     TForm6 Form6{ctx_};
     TForm8 Form8{ctx_};
+    TForm10 Form10{ctx_};
+    TFormFX FormFX{ctx_};
 
     AlarmMonitor alarms;
 
