@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "settings/SettingsWindowFixture.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
 #include "settings/Unit6.h"
-#include "settings/WindowFixture.h"
 
 namespace zeadc::test {
 namespace {
 
-class ColoursWindowTest : public WindowFixture {
+class ColoursWindowTest : public SettingsWindowFixture {
   protected:
     ColoursWindowTest() { createAll(); }
     void press(int channel, int by) {

@@ -2,13 +2,13 @@
 
 #include <random>
 
+#include "settings/SettingsWindowFixture.h"
 #include "settings/Unit3.h"
-#include "settings/WindowFixture.h"
 
 namespace zeadc::test {
 namespace {
 
-class InputsWindowTest : public WindowFixture {
+class InputsWindowTest : public SettingsWindowFixture {
   protected:
     InputsWindowTest() {
         createAll();

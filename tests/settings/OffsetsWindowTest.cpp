@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "settings/SettingsWindowFixture.h"
 #include "settings/Unit6.h"
-#include "settings/WindowFixture.h"
 
 namespace zeadc::test {
 namespace {
 
-class OffsetsWindowTest : public WindowFixture {
+class OffsetsWindowTest : public SettingsWindowFixture {
   protected:
     // An arrow press: the up-down moves by one step when it can.
     void press(int channel, int by) {

@@ -24,6 +24,7 @@ class StandInMain final : public Form, public Window, public MainWindow {
     Panel& recordingSwitch() override { return panel; }
     void redrawChart() override { ++redraws; }
     void klu4i() override {}
+    void takeHints(std::function<void(const std::string&)>) override {}
 
     VirtualScheduler engine;
     Timer timer{engine, "Timer1", 10, false};
@@ -32,9 +33,9 @@ class StandInMain final : public Form, public Window, public MainWindow {
     int redraws = 0;
 };
 
-class WindowFixture : public ::testing::Test, public WindowHarness {
+class SettingsWindowFixture : public ::testing::Test, public WindowHarness {
   protected:
-    WindowFixture() {
+    SettingsWindowFixture() {
         setDecimalSeparator(',');
         state.setDefaultColors();
         ctx.pushColours = [this](ColourUse::Source source, int channel) {
