@@ -24,15 +24,11 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 echo "Нет дисплея: программа запускается на виртуальном дисплее Xvfb с включённой эмуляцией."
-# The first free display number: a taken one would make the program fail to connect.
-n=90
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-export DISPLAY=":$n"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. "$root/scripts/lib/xvfb.sh"
+start_xvfb 1920x1080x24 || { echo "Xvfb не запустился" >&2; exit 1; }
+xvfb=$XVFB_PID
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 "$root/build/src/qt/zeadc" &
 app=$!
 for _ in $(seq 100); do xdotool search --onlyvisible --name "VED1" >/dev/null 2>&1 && break; sleep 0.1; done

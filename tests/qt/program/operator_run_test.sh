@@ -33,12 +33,10 @@ within() {
   return 1
 }
 
-n=120
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-export DISPLAY=":$n"
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-within 10 xdpyinfo || fail "Xvfb did not start"
+. "$(dirname "$0")/../../../scripts/lib/xvfb.sh"
+start_xvfb 1280x800x24 || fail "Xvfb did not start"
+pids+=("$XVFB_PID")
+within 10 xdpyinfo || fail "Xvfb does not answer"
 
 "$sim" --link "$tmp/adc" --log "$tmp/sim.log" >"$tmp/sim.out" 2>&1 &
 pids+=($!)
