@@ -183,6 +183,13 @@ std::string QtSerialPort::read(int count) {
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
+// Only what the port has taken in: asking the line for more would cost a system call on
+// every request, and whatever is still on its way counts as part of the reply.
+void QtSerialPort::discardInput() {
+    if (!isOpen()) return;
+    if (const qint64 waiting = serial_.bytesAvailable(); waiting > 0) serial_.skip(waiting);
+}
+
 std::vector<std::string> QtSerialPort::listPorts() {
     std::vector<std::string> names;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
