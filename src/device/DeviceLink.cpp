@@ -113,6 +113,7 @@ void DeviceLink::fileReply() {
     replyLo_ = static_cast<unsigned char>(reply_[n - 1]);
     reply_.clear();
     replyPieces_ = 0;
+    ++repliesFiled_;
     state_.LastCount = replyHi_ + replyLo_;
     if (awaitsChannel(state_.PollIndex))
         state_.RawCount[static_cast<std::size_t>(state_.PollIndex - 1)] = state_.LastCount;

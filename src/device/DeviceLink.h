@@ -3,6 +3,7 @@
 // The request-reply poll loop, the output commands and the modem-line status of the
 // converter on the serial line. The main window's handlers of the same names call in here.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -50,6 +51,8 @@ class DeviceLink {
     void SerialPort1DSRChange(bool on) { modemLineChanged(on); }
     void SerialPort1RLSDChange(bool on) { modemLineChanged(on); }
 
+    // Replies filed since the link was made, for measuring.
+    std::uint64_t repliesFiled() const { return repliesFiled_; }
     int ReplyHi() const { return replyHi_; }
     int ReplyLo() const { return replyLo_; }
     // Bytes that came after the request and are not filed yet.
@@ -84,6 +87,7 @@ class DeviceLink {
     // The bytes received since the request went out, and in how many receive events.
     std::string reply_;
     int replyPieces_ = 0;
+    std::uint64_t repliesFiled_ = 0;
 };
 
 }  // namespace zeadc

@@ -159,6 +159,18 @@ void QtSerialPort::close() {
 
 void QtSerialPort::write(std::string_view bytes) {
     if (!isOpen()) throw SerialError(kWriteError);
+    if (serial_.bytesToWrite() == 0) {
+        // Straight to the line when nothing waits before it: QSerialPort's buffered path
+        // arms a write notifier and wakes the event loop for every byte, which cost more
+        // than the exchange itself. The descriptor is non-blocking.
+        const ssize_t n = ::write(serial_.handle(), bytes.data(), bytes.size());
+        if (n == static_cast<ssize_t>(bytes.size())) return;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            lineFailed(kLineLost);
+            throw SerialError(kWriteError);
+        }
+        if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
     inWrite_ = true;
     writeFailed_ = false;
     const auto size = static_cast<qint64>(bytes.size());
