@@ -70,6 +70,8 @@ TForm1::TForm1(MeasurementState& state, SerialPort& port, TimerEngine& engine,
 
 void TForm1::attach(const Links& links) {
     links_ = links;
+    // The link state is shown as it changes, not only when the mouse brings a new hint.
+    if (links_.comPort) links_.comPort->Edit1.subscribe([this] { showLinkStatus(); });
     tick_.hooks.chart = [this] {
         if (!links_.chart) return;
         links_.chart->step(chartW_, chartH_);
@@ -355,9 +357,13 @@ std::function<void()> TForm1::command(std::string_view handler) {
 void TForm1::ApplicationEvents1Hint(const std::string& hint) {
     const DateTime today = clock_.now();
     StatusBar1.setPanelText(0, hint);
+    showLinkStatus();
+    StatusBar1.setPanelText(8, dateLine(today));
+}
+
+void TForm1::showLinkStatus() {
     const std::string status = links_.comPort ? links_.comPort->Edit1.text() : std::string{};
     StatusBar1.setPanelText(1, "Состояние: " + status);
-    StatusBar1.setPanelText(8, dateLine(today));
 }
 
 void TForm1::Panel4Click() {

@@ -112,6 +112,8 @@ class TForm1 : public Form {
     void Ic(int type);
     void TrayCallback(int mouseMessage);
     void ApplicationEvents1Hint(const std::string& hint);
+    // Status-bar panel 1: "Состояние: " + LinkStatus.
+    void showLinkStatus();
     bool inTray() const { return inTray_; }
 
     void Panel4Click();
