@@ -24,6 +24,9 @@ class MainWindow {
     virtual void redrawChart() = 0;
     // Sends the six output commands (klu4i).
     virtual void klu4i() = 0;
+    // Start and Stop of the measurement.
+    virtual void N2Click() = 0;
+    virtual void N3Click() = 0;
 };
 
 }  // namespace zeadc

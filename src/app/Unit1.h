@@ -67,10 +67,10 @@ class TForm1 : public Form, public Window, public MainWindow {
     void klu4i() override;
 
     // Commands.
-    void N2Click();   // Старт
-    void N3Click();   // Стоп
-    void N23Click();  // Эмуляция
-    void N11Click();  // Выход
+    void N2Click() override;  // Старт
+    void N3Click() override;  // Стоп
+    void N23Click();          // Эмуляция
+    void N11Click();          // Выход
     void COM1Click();
     void N7Click();   // to the tray
     void razvern();   // back from the tray

@@ -23,7 +23,7 @@ constexpr const char* kSetupFailed = "Ошибка функции SetCommState";
 constexpr const char* kWriteError = "Ошибка записи в порт";
 constexpr const char* kReadError = "Ошибка чтения из порта";
 constexpr const char* kLineLost =
-    "Связь с портом потеряна: устройство отключено или линия оборвана. Порт закрыт";
+    "Связь с портом потеряна: устройство отключено или линия оборвана";
 // Sizes of the line's buffers: more pending output than this waits for the line.
 constexpr qint64 kOutputBufferBytes = 2048;
 constexpr int kWriteTimeoutPerByteMs = 100;

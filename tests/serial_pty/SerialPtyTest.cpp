@@ -18,6 +18,7 @@
 #include "device/Unit2.h"
 #include "platform/Errors.h"
 #include "qt/QtSerialPort.h"
+#include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
 
 namespace zeadc {
@@ -130,6 +131,7 @@ class SerialPty : public ::testing::Test {
         measuring = false;
     }
 
+    test::TempWorkDir dir;  // the COM-port window notes the port it opened
     MeasurementState state;
     QTimerEngine engine;
     std::unique_ptr<SimulatorProcess> sim;
