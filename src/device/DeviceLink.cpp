@@ -16,6 +16,9 @@ constexpr int kBitsPerByte = 10;
 // the floor: adapters and the operating system deliver pieces a millisecond or two apart.
 constexpr int kQuietLineBytes = 4;
 constexpr int kQuietFloorMs = 5;
+// After a reply in pieces, this many replies in a row must come whole before a reply in
+// one read is taken at once again.
+constexpr int kSplitLineMemory = 16;
 
 bool awaitsChannel(int pollIndex) {
     return pollIndex >= 1 && pollIndex <= kChannels;
@@ -66,12 +69,14 @@ void DeviceLink::SerialPort1RxChar(int count) {
         ++replyPieces_;
         // A reply split over several events is joined before it counts.
         if (reply_.size() < 2) return;
-        if (replyPieces_ == 1) {
+        if (replyPieces_ == 1 && splitLineReplies_ == 0) {
             replyComplete();
             return;
         }
         // Pieces: a stray byte may have come in front and the reply's own last byte may
         // still be on its way. Its end is the line falling quiet; the last two bytes count.
+        // On a line that splits replies, one read may also join the late tail of the last
+        // reply to the head of this one, so every reply waits for quiet there.
         quietTimer_.setEnabled(false);
         quietTimer_.setInterval(quietGapMs(port_.baudIndex()));
         quietTimer_.setEnabled(true);
@@ -95,6 +100,10 @@ void DeviceLink::lineQuiet() {
 
 void DeviceLink::replyComplete() {
     quietTimer_.setEnabled(false);
+    if (replyPieces_ > 1)
+        splitLineReplies_ = kSplitLineMemory;
+    else if (splitLineReplies_ > 0)
+        --splitLineReplies_;
     fileReply();
     if (lateReplies_ > 0) {
         // The request was sent twice: wait for the twin reply (filed under the same

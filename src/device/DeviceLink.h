@@ -87,6 +87,8 @@ class DeviceLink {
     // The bytes received since the request went out, and in how many receive events.
     std::string reply_;
     int replyPieces_ = 0;
+    // Replies still to wait out since one came in pieces.
+    int splitLineReplies_ = 0;
     std::uint64_t repliesFiled_ = 0;
 };
 

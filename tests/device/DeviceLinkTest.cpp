@@ -135,6 +135,36 @@ TEST_F(DeviceLinkTest, BytesThatCameBeforeTheRequestAreNotPartOfItsReply) {
     EXPECT_EQ(state.RawCount[0], 0x0102);
 }
 
+// On a busy machine the quiet gap may pass before the last byte of a reply with a stray
+// byte in front; that byte then comes in one read with the next reply's high byte.
+TEST_F(DeviceLinkTest, ALateTailReadWithTheNextReplyCostsOneReading) {
+    const int gap = quietGapMs(port.baudIndex());
+    start();
+    port.takeWritten();
+    port.arrive("\xA5");
+    scheduler.advance(2);
+    port.arrive("\x01");
+    scheduler.advance(gap);
+    EXPECT_EQ(port.takeWritten(), "2");
+    EXPECT_EQ(state.RawCount[0], 0xA501) << "the reading the stray byte fell into";
+    // Channel k answers 0x0k5k; the tail 0x51 of channel 1 comes with channel 2's 0x02.
+    port.arrive("\x51\x02");
+    scheduler.advance(2);
+    port.arrive("\x52");
+    scheduler.advance(gap);
+    for (int k = 3; k <= 12; ++k) {
+        const int channel = (k - 1) % 5 + 1;
+        ASSERT_EQ(port.takeWritten(), std::string(1, static_cast<char>('0' + channel)));
+        port.arrive(std::string(1, static_cast<char>(channel)));
+        scheduler.advance(2);
+        port.arrive(std::string(1, static_cast<char>(0x50 + channel)));
+        scheduler.advance(gap);
+    }
+    ASSERT_EQ(filed.size(), 12u);
+    for (std::size_t i = 1; i < filed.size(); ++i)
+        EXPECT_EQ(filed[i].second, filed[i].first * 0x100 + 0x50 + filed[i].first) << i;
+}
+
 // The converter answers every request; one stray byte goes in front of one reply, and the
 // receive events cut the bytes as a line or an adapter may.
 struct StrayCase {
