@@ -117,6 +117,40 @@ Rate blockingExchanges(const std::string& path, double seconds) {
     return rateOf(static_cast<double>(exchanges), elapsed, cpu);
 }
 
+// The least an event loop can do: wait in poll(2) for the reply, read it, write the next
+// request. One system call more per exchange than the blocking loop.
+Rate pollSyscallExchanges(const std::string& path, double seconds) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    long exchanges = 0;
+    int channel = 0;
+    const double cpu0 = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const char request = static_cast<char>('1' + channel);
+        channel = (channel + 1) % 5;
+        if (::write(fd, &request, 1) != 1) throw std::runtime_error("write failed");
+        char reply[2];
+        for (int got = 0; got < 2;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 1000) <= 0) throw std::runtime_error("no reply");
+            const ssize_t n = ::read(fd, reply + got, static_cast<std::size_t>(2 - got));
+            if (n > 0) got += static_cast<int>(n);
+        }
+        ++exchanges;
+    }
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpuSeconds() - cpu0;
+    ::close(fd);
+    return rateOf(static_cast<double>(exchanges), elapsed, cpu);
+}
+
 class QTimerEngine final : public TimerEngine {
   public:
     void arm(Timer& timer, int periodMs) override {
@@ -172,14 +206,20 @@ void runFor(double seconds) {
 
 // The whole program: the port opened from the COM-port window, then Start, with every
 // window, timer and tick of the program running on the offscreen platform.
-Rate programExchanges(const std::string& path, double seconds) {
+// What the program does: with the emulator instead of the poll loop (emulateOnly) the
+// exchanges are none, and the CPU time per second is that of the ticks and the screen.
+Rate programExchanges(const std::string& path, double seconds, bool emulateOnly = false,
+                      double* cpuPerSecond = nullptr) {
     test::TempWorkDir dir;
     App app;
     Project1& project = app.project();
     project.Form2.ComboBox1.setText(path);
     project.Form2.ComboBox2.setItemIndex(14);
     project.Form2.Button2Click();
-    project.Form1.N2Click();
+    if (emulateOnly)
+        project.Form1.N23Click();
+    else
+        project.Form1.N2Click();
     // Past the start-up work before the clock starts. A loop of its own: quitting the
     // application would close its windows, and the program with them.
     runFor(0.2);
@@ -190,6 +230,7 @@ Rate programExchanges(const std::string& path, double seconds) {
     runFor(seconds);
     const double elapsed = clock.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpu0;
+    if (cpuPerSecond) *cpuPerSecond = cpu / elapsed;
     project.Form1.N3Click();
     return rateOf(static_cast<double>(project.link.repliesFiled() - before), elapsed, cpu);
 }
@@ -243,13 +284,17 @@ int main(int argc, char** argv) {
 
     // The blocking loop and the program take turns on one simulator, so that both meet
     // the same load on this shared machine; the median of the rounds' ratios counts.
-    std::vector<double> blockingUs, programUs, ratios;
+    std::vector<double> blockingUs, pollUs, programUs, ratios, screenMs;
     double programRate = 0;
     {
         const auto sim = startSimulator(0);
         for (int round = 0; round < kRounds; ++round) {
             const Rate b = blockingExchanges(sim->portPath(), seconds);
             const Rate p = programExchanges(sim->portPath(), seconds);
+            pollUs.push_back(pollSyscallExchanges(sim->portPath(), seconds).cpuUs);
+            double perSecond = 0;
+            programExchanges(sim->portPath(), seconds, true, &perSecond);
+            screenMs.push_back(perSecond * 1e3);
             blockingUs.push_back(b.cpuUs);
             programUs.push_back(p.cpuUs);
             ratios.push_back(b.cpuUs > 0 ? p.cpuUs / b.cpuUs : 0);
@@ -265,7 +310,10 @@ int main(int argc, char** argv) {
                 unpacedBlocking.perSecond);
     std::printf("%-22s %12.2f %14.0f\n", "poll loop (best)", unpacedPoll.cpuUs,
                 unpacedPoll.perSecond);
+    std::printf("%-22s %12.2f\n", "poll(2) loop", median(pollUs));
     std::printf("%-22s %12.2f %14.0f\n", "program", median(programUs), programRate);
+    std::printf("the program's ticks and screen alone (emulating): %.1f ms of CPU a second\n",
+                median(screenMs));
     std::printf("program / blocking: %.2f <= %.1f %s\n", cpuRatio, kCpuTarget,
                 cpuRatio <= kCpuTarget ? "met" : "MISSED");
     return met ? 0 : 1;
