@@ -21,7 +21,7 @@
 #include "platform/Dispatcher.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
-#include "serial_pty/SimulatorProcess.h"
+#include "support/SimulatorProcess.h"
 
 namespace {
 

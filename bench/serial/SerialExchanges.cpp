@@ -37,7 +37,7 @@
 #include "device/DeviceLink.h"
 #include "qt/App.h"
 #include "qt/QtSerialPort.h"
-#include "serial_pty/SimulatorProcess.h"
+#include "support/SimulatorProcess.h"
 #include "support/TempWorkDir.h"
 
 extern char** environ;

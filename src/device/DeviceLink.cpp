@@ -19,6 +19,7 @@ constexpr int kQuietFloorMs = 5;
 // After a reply in pieces, this many replies in a row must come whole before a reply in
 // one read is taken at once again.
 constexpr int kSplitLineMemory = 16;
+constexpr int kSplitLineQuietFactor = 2;
 
 bool awaitsChannel(int pollIndex) {
     return pollIndex >= 1 && pollIndex <= kChannels;
@@ -77,8 +78,10 @@ void DeviceLink::SerialPort1RxChar(int count) {
         // still be on its way. Its end is the line falling quiet; the last two bytes count.
         // On a line that splits replies, one read may also join the late tail of the last
         // reply to the head of this one, so every reply waits for quiet there.
+        // There a late last byte is what misframes, so the wait is longer.
+        const int gap = quietGapMs(port_.baudIndex());
         quietTimer_.setEnabled(false);
-        quietTimer_.setInterval(quietGapMs(port_.baudIndex()));
+        quietTimer_.setInterval(splitLineReplies_ > 0 ? kSplitLineQuietFactor * gap : gap);
         quietTimer_.setEnabled(true);
     } catch (const SerialError&) {
         // The chain ends here; only Start sends a request again.

@@ -103,7 +103,9 @@ TEST_F(DeviceLinkTest, ReplyInPiecesCountsOnceTheLineFallsQuiet) {
     port.arrive("\x02");
     scheduler.advance(2);
     port.arrive("\x10");
-    scheduler.advance(quietGapMs(port.baudIndex()));
+    // The line is now known to split replies: it waits longer for a late last byte.
+    EXPECT_GT(link.QuietTimer().interval(), quietGapMs(port.baudIndex()));
+    scheduler.advance(link.QuietTimer().interval());
     EXPECT_EQ(state.RawCount[1], 528);
     EXPECT_EQ(link.partialReply(), "");
     EXPECT_EQ(port.takeWritten(), "3");
@@ -138,27 +140,27 @@ TEST_F(DeviceLinkTest, BytesThatCameBeforeTheRequestAreNotPartOfItsReply) {
 // On a busy machine the quiet gap may pass before the last byte of a reply with a stray
 // byte in front; that byte then comes in one read with the next reply's high byte.
 TEST_F(DeviceLinkTest, ALateTailReadWithTheNextReplyCostsOneReading) {
-    const int gap = quietGapMs(port.baudIndex());
+    const auto gap = [&] { return link.QuietTimer().interval(); };
     start();
     port.takeWritten();
     port.arrive("\xA5");
     scheduler.advance(2);
     port.arrive("\x01");
-    scheduler.advance(gap);
+    scheduler.advance(gap());
     EXPECT_EQ(port.takeWritten(), "2");
     EXPECT_EQ(state.RawCount[0], 0xA501) << "the reading the stray byte fell into";
     // Channel k answers 0x0k5k; the tail 0x51 of channel 1 comes with channel 2's 0x02.
     port.arrive("\x51\x02");
     scheduler.advance(2);
     port.arrive("\x52");
-    scheduler.advance(gap);
+    scheduler.advance(gap());
     for (int k = 3; k <= 12; ++k) {
         const int channel = (k - 1) % 5 + 1;
         ASSERT_EQ(port.takeWritten(), std::string(1, static_cast<char>('0' + channel)));
         port.arrive(std::string(1, static_cast<char>(channel)));
         scheduler.advance(2);
         port.arrive(std::string(1, static_cast<char>(0x50 + channel)));
-        scheduler.advance(gap);
+        scheduler.advance(gap());
     }
     ASSERT_EQ(filed.size(), 12u);
     for (std::size_t i = 1; i < filed.size(); ++i)

@@ -15,12 +15,12 @@
 #include <map>
 #include <memory>
 
-#include "SimulatorProcess.h"
 #include "app/Project1.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
 #include "platform/Errors.h"
 #include "qt/QtSerialPort.h"
+#include "support/SimulatorProcess.h"
 #include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
 
