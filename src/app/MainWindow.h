@@ -30,6 +30,9 @@ class MainWindow {
     // From now on the application's hints go to the receiver instead of the main window's
     // status bar, for the rest of the run.
     virtual void takeHints(std::function<void(const std::string&)> receiver) = 0;
+    // Start and Stop of the measurement.
+    virtual void N2Click() = 0;
+    virtual void N3Click() = 0;
 };
 
 }  // namespace zeadc

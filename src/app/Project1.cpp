@@ -73,10 +73,7 @@ void Project1::wireSerialEvents() {
         d.runEvent([&] { link.SerialPort1RLSDChange(on); });
     };
     port.onLineError = [this, &d](const std::string& message) {
-        d.runEvent([&] {
-            Form1.N3Click();
-            Form2.portLost(message);
-        });
+        d.runEvent([&] { Form2.portLost(message); });
     };
 }
 

@@ -71,6 +71,8 @@ TForm1::TForm1(WindowContext& ctx, const CommandHandlers& commands)
 
 void TForm1::wire() {
     comPort_ = &ctx_.windows.get<TForm2>();
+    // The link state is shown as it changes, not only when the mouse brings a new hint.
+    linkStatusShown_ = comPort_->Edit1.subscribe([this] { showLinkStatus(); });
     Image1.setCanvas(&ctx_.services.canvas);
     ctx_.tick.chart = [this] {
         ctx_.chart.step(chartW_, chartH_);
@@ -339,8 +341,12 @@ void TForm1::ApplicationEvents1Hint(const std::string& hint) {
     if (hintReceiver_) return hintReceiver_(hint);
     const DateTime today = clock_.now();
     StatusBar1.setPanelText(0, hint);
-    StatusBar1.setPanelText(1, "Состояние: " + comPort_->linkStatus());
+    showLinkStatus();
     StatusBar1.setPanelText(8, dateLine(today));
+}
+
+void TForm1::showLinkStatus() {
+    StatusBar1.setPanelText(1, "Состояние: " + comPort_->linkStatus());
 }
 
 void TForm1::Panel4Click() {

@@ -70,10 +70,10 @@ class TForm1 : public Form, public Window, public MainWindow {
     }
 
     // Commands.
-    void N2Click();   // Старт
-    void N3Click();   // Стоп
-    void N23Click();  // Эмуляция
-    void N11Click();  // Выход
+    void N2Click() override;  // Старт
+    void N3Click() override;  // Стоп
+    void N23Click();          // Эмуляция
+    void N11Click();          // Выход
     void COM1Click();
     void N7Click();   // to the tray
     void razvern();   // back from the tray
@@ -83,6 +83,8 @@ class TForm1 : public Form, public Window, public MainWindow {
     void Ic(int type);
     void TrayCallback(int mouseMessage);
     void ApplicationEvents1Hint(const std::string& hint);
+    // Status-bar panel 1: "Состояние: " + LinkStatus.
+    void showLinkStatus();
     bool inTray() const { return inTray_; }
 
     void Panel4Click();
@@ -148,6 +150,7 @@ class TForm1 : public Form, public Window, public MainWindow {
     const Clock& clock_;
     MeasurementTick tick_;
     TForm2* comPort_ = nullptr;
+    Subscription linkStatusShown_;
     bool inTray_ = false;
     bool trayIsMinimize_ = false;
     int chartW_ = 0;

@@ -3,6 +3,7 @@
 // The request-reply poll loop, the output commands and the modem-line status of the
 // converter on the serial line. The main window's handlers of the same names call in here.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,9 @@ inline constexpr const char* kStatusEmulation = "Эмуляция";
 // allowance for the adapter, the device and a busy GUI thread, plus the line time of a
 // request queued behind six output commands and its two-byte reply, with room to spare.
 int replyTimeoutMs(int baudIndex);
+// Quiet time on the line that ends a reply which came in pieces: longer than the gaps
+// inside one reply, a few byte times at the line rate and never under a few milliseconds.
+int quietGapMs(int baudIndex);
 
 class DeviceLink {
   public:
@@ -47,18 +51,25 @@ class DeviceLink {
     void SerialPort1DSRChange(bool on) { modemLineChanged(on); }
     void SerialPort1RLSDChange(bool on) { modemLineChanged(on); }
 
+    // Replies filed since the link was made, for measuring.
+    std::uint64_t repliesFiled() const { return repliesFiled_; }
     int ReplyHi() const { return replyHi_; }
     int ReplyLo() const { return replyLo_; }
-    // Bytes of a reply that has begun but is not complete yet.
-    const std::string& partialReply() const { return partial_; }
+    // Bytes that came after the request and are not filed yet.
+    const std::string& partialReply() const { return reply_; }
     // Runs the reply time-out; armed after every request, idle once it finds nothing to await.
     Timer& ReplyTimer() { return replyTimer_; }
+    // Ends a reply that came in pieces once the line has been quiet for quietGapMs.
+    Timer& QuietTimer() { return quietTimer_; }
 
   private:
+    void replyComplete();
     void fileReply();
     void writeRequest(int channel);
     void armReplyTimer();
     void replyTimedOut();
+    void lineQuiet();
+    void stopTimers();
     void modemLineChanged(bool on);
 
     MeasurementState& state_;
@@ -66,13 +77,19 @@ class DeviceLink {
     std::function<bool()> measuring_;
     StatusSetter setStatus_;
     Timer replyTimer_;
+    Timer quietTimer_;
     // Replies still expected for a request that was sent again after a time-out.
     int lateReplies_ = 0;
     // Waiting for the twin reply of a resent request before the next request goes out.
     bool settling_ = false;
     int replyHi_ = 0;
     int replyLo_ = 0;
-    std::string partial_;
+    // The bytes received since the request went out, and in how many receive events.
+    std::string reply_;
+    int replyPieces_ = 0;
+    // Replies still to wait out since one came in pieces.
+    int splitLineReplies_ = 0;
+    std::uint64_t repliesFiled_ = 0;
 };
 
 }  // namespace zeadc

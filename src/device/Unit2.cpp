@@ -1,11 +1,13 @@
 #include "device/Unit2.h"
 
+#include <sstream>
 #include <utility>
 
 #include "core/MeasurementState.h"
 #include "device/DeviceLink.h"
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Services.h"
 
 namespace zeadc {
@@ -27,6 +29,7 @@ std::vector<std::string> baudItems() {
 TForm2::TForm2(WindowContext& ctx)
     : Form("Form2", "Настройка COM-порта"),
       Window(ctx.windows),
+      ReconnectTimer(ctx.services.timers, "ReconnectTimer", kReconnectIntervalMs, false),
       ctx_(ctx),
       port_(ctx.services.port) {
     setBorderStyle(BorderStyle::Single);
@@ -46,6 +49,16 @@ TForm2::TForm2(WindowContext& ctx)
     Button1.onClick = [this] { Button1Click(); };
     Button2.onClick = [this] { Button2Click(); };
     Button3.onClick = [this] { Button3Click(); };
+    ReconnectTimer.onTimer = [this] { tryReconnect(); };
+}
+
+void TForm2::wire() {
+    main_ = &ctx_.windows.get<MainWindow>();
+}
+
+void TForm2::create(const SettingsRecord*) {
+    FormCreate();
+    loadPortMemory();
 }
 
 void TForm2::FormCreate() {
@@ -59,14 +72,85 @@ void TForm2::offerCommands(CommandHandlers& commands) {
 }
 
 void TForm2::portLost(const std::string& message) {
+    resumeMeasuring_ = main_->measureTimer().enabled();
+    if (resumeMeasuring_) main_->N3Click();
+    // The port object keeps its name and speed: the same device path is opened again at
+    // the same rate when it comes back.
     setLinkStatus(kStatusNoLink);
-    Button1.setCaption("Опрос портов");
-    Button2.setEnabled(true);
+    Button1.setCaption("Выключить порт");  // gives up waiting
+    Button2.setEnabled(false);
     Button3.setEnabled(false);
-    throw SerialError(message);
+    ReconnectTimer.setEnabled(true);
+    show();
+    throw SerialError(message + ". Порт «" + port_.port() +
+                      "» закрыт и будет открыт снова на той же скорости, как только "
+                      "устройство вернётся");
+}
+
+// Said once when the port was lost; until it is back each try fails quietly.
+void TForm2::tryReconnect() {
+    if (port_.isOpen()) {
+        stopReconnecting();
+        return;
+    }
+    try {
+        port_.open();
+    } catch (const SerialError&) {
+        return;
+    }
+    stopReconnecting();
+    portOpened();
+    setLinkStatus(kStatusPortOn);
+    // Resumed only when the operator has not chosen otherwise meanwhile.
+    const bool idle = !main_->measureTimer().enabled() && !main_->emulateTimer().enabled();
+    if (std::exchange(resumeMeasuring_, false) && idle) main_->N2Click();
+}
+
+void TForm2::stopReconnecting() {
+    ReconnectTimer.setEnabled(false);
+}
+
+void TForm2::portOpened() {
+    Button1.setCaption("Выключить порт");
+    Button2.setEnabled(false);
+    Button3.setEnabled(true);
+    rememberPort();
+}
+
+// A file that is missing or not ours leaves the window as it starts.
+void TForm2::loadPortMemory() {
+    if (!fileExists(kPortMemoryFileName)) return;
+    std::istringstream in;
+    try {
+        in.str(readWholeFile(kPortMemoryFileName));
+    } catch (const FileError&) {
+        return;
+    }
+    std::string name, rate;
+    if (!std::getline(in, name) || !std::getline(in, rate) || name.empty()) return;
+    const int baud = strToIntDef(rate, 0);
+    for (int i = 0; i < static_cast<int>(std::size(kBaudRates)); ++i) {
+        if (kBaudRates[i] != baud) continue;
+        ComboBox1.setText(name);
+        ComboBox2.setItemIndex(i);
+        Button2.setEnabled(true);
+        return;
+    }
+}
+
+// Opening succeeded whatever becomes of this note: a failed write is only reported.
+void TForm2::rememberPort() {
+    const std::string text =
+        port_.port() + "\n" + std::to_string(kBaudRates[port_.baudIndex()]) + "\n";
+    try {
+        writeFileAtomic(kPortMemoryFileName, text);
+    } catch (const FileError& e) {
+        if (ctx_.report) ctx_.report(e.what());
+    }
 }
 
 void TForm2::Button1Click() {
+    stopReconnecting();
     if (port_.isOpen()) ctx_.link.allOff();
     port_.close();
     ComboBox1.setItems(port_.listPorts());
@@ -89,12 +173,11 @@ int TForm2::chosenBaudIndex() const {
 
 void TForm2::Button2Click() {
     const int baudIndex = chosenBaudIndex();
+    stopReconnecting();
     if (!port_.isOpen()) port_.setPort(ComboBox1.text());
     port_.setBaudIndex(baudIndex);
     port_.open();
-    Button1.setCaption("Выключить порт");
-    Button2.setEnabled(false);
-    Button3.setEnabled(true);
+    portOpened();
 }
 
 void TForm2::Button3Click() {

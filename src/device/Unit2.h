@@ -6,14 +6,22 @@
 #include <functional>
 #include <string>
 
+#include "app/MainWindow.h"
 #include "app/Window.h"
 #include "platform/Color.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/SerialPort.h"
 #include "platform/Services.h"
+#include "platform/Timer.h"
 
 namespace zeadc {
+
+// The last port and speed that opened, beside the settings file: the port name on the first
+// line, the rate in baud on the second.
+inline constexpr const char* kPortMemoryFileName = "ZE_adcPort.txt";
+// How often a lost port is tried again.
+inline constexpr int kReconnectIntervalMs = 500;
 
 class TForm2 : public Form, public Window {
   public:
@@ -21,7 +29,8 @@ class TForm2 : public Form, public Window {
 
     // Window.
     Form& form() override { return *this; }
-    void create(const SettingsRecord*) override { FormCreate(); }
+    void wire() override;
+    void create(const SettingsRecord*) override;
     void offerCommands(CommandHandlers& commands) override;
     void colourUses(ColourUses& uses) override { uses.push_back(backOfWindow()); }
 
@@ -31,6 +40,8 @@ class TForm2 : public Form, public Window {
     Button Button1{"Button1", "Опрос портов"};
     Button Button2{"Button2", "Включить порт"};
     Button Button3{"Button3", "Тест АЦП"};
+    // Tries a lost port again until it is back or the operator gives up.
+    Timer ReconnectTimer;
 
     void FormCreate();
     // Port poll, or port off while the port is open.
@@ -42,15 +53,25 @@ class TForm2 : public Form, public Window {
 
     const std::string& linkStatus() const { return Edit1.text(); }
     void setLinkStatus(const std::string& text) { Edit1.setText(text); }
-    // The device went away and the port is already closed: shows "Нет связи", lets the
-    // operator open a port again, and raises the line error once.
+    // The device went away and the port is already closed: stops measuring, shows
+    // "Нет связи", keeps the port's name and speed, starts trying it again and raises the
+    // line error once.
     [[noreturn]] void portLost(const std::string& message);
+    bool reconnecting() const { return ReconnectTimer.enabled(); }
 
   private:
     int chosenBaudIndex() const;
+    void portOpened();
+    void tryReconnect();
+    void stopReconnecting();
+    void loadPortMemory();
+    void rememberPort();
 
     WindowContext& ctx_;
     SerialPort& port_;
+    MainWindow* main_ = nullptr;
+    // Measuring ran when the port was lost: it resumes when the port is back.
+    bool resumeMeasuring_ = false;
 };
 
 }  // namespace zeadc

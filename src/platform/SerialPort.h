@@ -38,6 +38,8 @@ class SerialPort {
     // Up to count bytes that have already arrived, at once; throws
     // SerialError "Ошибка чтения из порта" on failure.
     virtual std::string read(int count) = 0;
+    // Drops the bytes that have arrived and were not read; nothing when closed.
+    virtual void discardInput() = 0;
     // Port names sorted as case-insensitive text.
     virtual std::vector<std::string> listPorts() = 0;
 

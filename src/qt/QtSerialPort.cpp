@@ -23,7 +23,7 @@ constexpr const char* kSetupFailed = "Ошибка функции SetCommState";
 constexpr const char* kWriteError = "Ошибка записи в порт";
 constexpr const char* kReadError = "Ошибка чтения из порта";
 constexpr const char* kLineLost =
-    "Связь с портом потеряна: устройство отключено или линия оборвана. Порт закрыт";
+    "Связь с портом потеряна: устройство отключено или линия оборвана";
 // Sizes of the line's buffers: more pending output than this waits for the line.
 constexpr qint64 kOutputBufferBytes = 2048;
 constexpr int kWriteTimeoutPerByteMs = 100;
@@ -159,6 +159,18 @@ void QtSerialPort::close() {
 
 void QtSerialPort::write(std::string_view bytes) {
     if (!isOpen()) throw SerialError(kWriteError);
+    if (serial_.bytesToWrite() == 0) {
+        // Straight to the line when nothing waits before it: QSerialPort's buffered path
+        // arms a write notifier and wakes the event loop for every byte, which cost more
+        // than the exchange itself. The descriptor is non-blocking.
+        const ssize_t n = ::write(serial_.handle(), bytes.data(), bytes.size());
+        if (n == static_cast<ssize_t>(bytes.size())) return;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            lineFailed(kLineLost);
+            throw SerialError(kWriteError);
+        }
+        if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
     inWrite_ = true;
     writeFailed_ = false;
     const auto size = static_cast<qint64>(bytes.size());
@@ -181,6 +193,13 @@ std::string QtSerialPort::read(int count) {
     if (!isOpen()) throw SerialError(kReadError);
     const QByteArray data = serial_.read(std::max(count, 0));
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+}
+
+// Only what the port has taken in: asking the line for more would cost a system call on
+// every request, and whatever is still on its way counts as part of the reply.
+void QtSerialPort::discardInput() {
+    if (!isOpen()) return;
+    if (const qint64 waiting = serial_.bytesAvailable(); waiting > 0) serial_.skip(waiting);
 }
 
 std::vector<std::string> QtSerialPort::listPorts() {

@@ -32,6 +32,7 @@ class QtSerialPort final : public SerialPort {
     void setBaudIndex(int index) override;
     void write(std::string_view bytes) override;
     std::string read(int count) override;
+    void discardInput() override;
     std::vector<std::string> listPorts() override;
 
     // The file a port name stands for: a full path as it is, a bare name under /dev.

@@ -120,6 +120,20 @@ TEST_F(Shell, HintStatusAndDateLine) {
     EXPECT_EQ(p.Form1.StatusBar1.panel(1).width, 200);
 }
 
+// With the mouse still, a silent device must not go on showing "Идёт обмен".
+TEST_F(Shell, LinkStateShowsAsItChangesWithoutAnyHint) {
+    Project1& p = start();
+    port.open();
+    run([&] { p.Form1.N2Click(); });
+    port.arrive(std::string("\x01\x02", 2));
+    EXPECT_EQ(p.Form1.StatusBar1.panel(1).text, "Состояние: Идёт обмен");
+    scheduler.advance(replyTimeoutMs(port.baudIndex()));
+    EXPECT_EQ(p.Form1.StatusBar1.panel(1).text, "Состояние: Нет связи");
+    EXPECT_EQ(p.Form1.StatusBar1.panel(0).text, "") << "no hint came";
+    run([&] { p.Form1.N23Click(); });
+    EXPECT_EQ(p.Form1.StatusBar1.panel(1).text, "Состояние: Эмуляция");
+}
+
 TEST_F(Shell, SwitchesAndHelp) {
     Project1& p = start();
     EXPECT_FALSE(p.Form1.RecordingOn());

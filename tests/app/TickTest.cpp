@@ -108,19 +108,5 @@ TEST_F(Tick, ABadFullScaleTextInEmulationIsReportedOnceWhileItRepeats) {
     EXPECT_EQ(p.state.RawCount[1], 0);
 }
 
-TEST_F(Tick, ALineHangUpStopsMeasuringAndIsReportedOnce) {
-    Project1& p = start();
-    port.open();
-    run([&] { p.Form1.N2Click(); });
-    port.close();
-    port.onLineError("Связь с портом потеряна");
-    EXPECT_FALSE(p.Form1.Timer1.enabled());
-    EXPECT_EQ(p.Form2.Edit1.text(), "Нет связи");
-    EXPECT_TRUE(p.Form2.Button2.enabled());
-    ASSERT_EQ(boxView.texts.size(), 1u);
-    scheduler.advance(5000);
-    EXPECT_EQ(boxView.texts.size(), 1u);
-}
-
 }  // namespace
 }  // namespace zeadc::test

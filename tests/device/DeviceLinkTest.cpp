@@ -40,8 +40,14 @@ class DeviceLinkTest : public ::testing::Test {
     VirtualScheduler scheduler;
     bool measuring = false;
     std::string status;
+    // Every reply filed: the channel it went to and its count.
+    std::vector<std::pair<int, int>> filed;
     DeviceLink link{state, port, scheduler, [this] { return measuring; },
-                    [this](const std::string& s) { status = s; }};
+                    [this](const std::string& s) {
+                        status = s;
+                        if (s == kStatusExchanging)
+                            filed.emplace_back(state.PollIndex, state.LastCount);
+                    }};
 };
 
 struct ReplyCase {
@@ -79,24 +85,176 @@ TEST_F(DeviceLinkTest, RequestsCycleOverTheFiveChannelsAndEachReplyIsFiledUnderI
     EXPECT_EQ(state.PollIndex, 1);
 }
 
-TEST_F(DeviceLinkTest, SplitReplyIsJoinedBeforeItCounts) {
+TEST_F(DeviceLinkTest, ReplyInPiecesCountsOnceTheLineFallsQuiet) {
     start();
     port.takeWritten();
     port.arrive("\x01");
     EXPECT_EQ(port.takeWritten(), "");
-    EXPECT_EQ(state.RawCount[0], 0);
     EXPECT_EQ(link.partialReply(), "\x01");
     port.arrive("\xFF");
+    scheduler.advance(quietGapMs(port.baudIndex()) - 1);
+    EXPECT_EQ(port.takeWritten(), "") << "the reply's last byte may still be on its way";
+    EXPECT_EQ(state.RawCount[0], 0);
+    scheduler.advance(1);
     EXPECT_EQ(state.RawCount[0], 511);
     EXPECT_EQ(port.takeWritten(), "2");
-    // A stray byte in front of a reply that comes in pieces is dropped by the last-two rule.
+    // A stray byte in front of a reply in pieces: the last two bytes are the reply.
     port.arrive("\x55");
     port.arrive("\x02");
+    scheduler.advance(2);
     port.arrive("\x10");
-    EXPECT_EQ(state.RawCount[1], 0x5502);
-    EXPECT_EQ(link.partialReply(), "\x10");
+    // The line is now known to split replies: it waits longer for a late last byte.
+    EXPECT_GT(link.QuietTimer().interval(), quietGapMs(port.baudIndex()));
+    scheduler.advance(link.QuietTimer().interval());
+    EXPECT_EQ(state.RawCount[1], 528);
+    EXPECT_EQ(link.partialReply(), "");
     EXPECT_EQ(port.takeWritten(), "3");
+    EXPECT_EQ(filed.size(), 2u);
 }
+
+TEST_F(DeviceLinkTest, QuietGapOutlastsTheGapsInsideAReplyAtEveryRate) {
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(kBaudRates[i]);
+        EXPECT_GE(quietGapMs(i), 5);
+        EXPECT_GE(quietGapMs(i) * kBaudRates[i], 3 * 10 * 1000) << "three byte times at least";
+        EXPECT_LT(quietGapMs(i), replyTimeoutMs(i));
+    }
+}
+
+TEST_F(DeviceLinkTest, BytesThatCameBeforeTheRequestAreNotPartOfItsReply) {
+    start();
+    port.takeWritten();
+    port.arrive(bytes({0x00, 0x07}));
+    stop();
+    port.arrive("\xA5");  // nobody awaits this one
+    start();
+    EXPECT_EQ(port.discarded, "\xA5");
+    EXPECT_EQ(port.takeWritten(), "21");
+    port.arrive("\x01");
+    scheduler.advance(2);
+    port.arrive("\x02");
+    scheduler.advance(quietGapMs(port.baudIndex()));
+    EXPECT_EQ(state.RawCount[0], 0x0102);
+}
+
+// On a busy machine the quiet gap may pass before the last byte of a reply with a stray
+// byte in front; that byte then comes in one read with the next reply's high byte.
+TEST_F(DeviceLinkTest, ALateTailReadWithTheNextReplyCostsOneReading) {
+    const auto gap = [&] { return link.QuietTimer().interval(); };
+    start();
+    port.takeWritten();
+    port.arrive("\xA5");
+    scheduler.advance(2);
+    port.arrive("\x01");
+    scheduler.advance(gap());
+    EXPECT_EQ(port.takeWritten(), "2");
+    EXPECT_EQ(state.RawCount[0], 0xA501) << "the reading the stray byte fell into";
+    // Channel k answers 0x0k5k; the tail 0x51 of channel 1 comes with channel 2's 0x02.
+    port.arrive("\x51\x02");
+    scheduler.advance(2);
+    port.arrive("\x52");
+    scheduler.advance(gap());
+    for (int k = 3; k <= 12; ++k) {
+        const int channel = (k - 1) % 5 + 1;
+        ASSERT_EQ(port.takeWritten(), std::string(1, static_cast<char>('0' + channel)));
+        port.arrive(std::string(1, static_cast<char>(channel)));
+        scheduler.advance(2);
+        port.arrive(std::string(1, static_cast<char>(0x50 + channel)));
+        scheduler.advance(gap());
+    }
+    ASSERT_EQ(filed.size(), 12u);
+    for (std::size_t i = 1; i < filed.size(); ++i)
+        EXPECT_EQ(filed[i].second, filed[i].first * 0x100 + 0x50 + filed[i].first) << i;
+}
+
+// The converter answers every request; one stray byte goes in front of one reply, and the
+// receive events cut the bytes as a line or an adapter may.
+struct StrayCase {
+    const char* name;
+    int strayBefore;  // the reply it falls into, 0-based
+    enum class Cut { Whole, EveryByte, StrayWithHighByte } cut;
+    friend void PrintTo(const StrayCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StrayByte : public DeviceLinkTest, public ::testing::WithParamInterface<StrayCase> {
+  protected:
+    static int countOf(int channel) { return 0x0100 * channel + 0x11 * channel; }
+
+    // Plays the converter for `replies` requests: its bytes go out in order, each piece 2 ms
+    // after the one before, and a request is answered once the earlier reply is out.
+    void playDevice(int replies) {
+        std::string pending;
+        std::vector<std::size_t> cuts;  // sizes of the pieces still to send
+        int answered = 0;
+        for (int guard = 0; guard < 10000 && (answered < replies || !pending.empty()); ++guard) {
+            if (!pending.empty()) {
+                const std::size_t n = cuts.front();
+                cuts.erase(cuts.begin());
+                const std::string piece = pending.substr(0, n);
+                pending.erase(0, n);
+                port.arrive(piece);
+                scheduler.advance(2);
+                continue;
+            }
+            const std::string requests = port.takeWritten();
+            if (requests.empty()) {
+                scheduler.advance(1);
+                continue;
+            }
+            for (char r : requests) {
+                const int count = countOf(r - '0');
+                const bool stray = answered == GetParam().strayBefore;
+                std::string reply = bytes({count >> 8, count & 0xFF});
+                if (stray) reply.insert(reply.begin(), '\xA5');
+                pending += reply;
+                switch (GetParam().cut) {
+                    case StrayCase::Cut::Whole:
+                        cuts.push_back(reply.size());
+                        break;
+                    case StrayCase::Cut::EveryByte:
+                        cuts.insert(cuts.end(), reply.size(), 1);
+                        break;
+                    case StrayCase::Cut::StrayWithHighByte:
+                        if (stray) {
+                            cuts.insert(cuts.end(), {2, 1});
+                        } else {
+                            cuts.insert(cuts.end(), {1, 1});
+                        }
+                        break;
+                }
+                ++answered;
+            }
+        }
+    }
+};
+
+TEST_P(StrayByte, CostsAtMostTheReadingItFallsInto) {
+    start();
+    playDevice(20);
+    ASSERT_GE(filed.size(), 19u);
+    int wrong = 0;
+    for (const auto& [channel, count] : filed) {
+        ASSERT_TRUE(channel >= 1 && channel <= 5);
+        if (count != countOf(channel)) ++wrong;
+        for (int other = 1; other <= 5; ++other) {
+            if (other == channel) continue;
+            EXPECT_NE(count, countOf(other)) << "misfiled";
+        }
+    }
+    EXPECT_LE(wrong, 1);
+    for (std::size_t i = filed.size() - 5; i < filed.size(); ++i)
+        EXPECT_EQ(filed[i].second, countOf(filed[i].first)) << "still misframed at " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, StrayByte,
+    ::testing::Values(StrayCase{"FirstReplyWhole", 0, StrayCase::Cut::Whole},
+                      StrayCase{"WholeReplies", 7, StrayCase::Cut::Whole},
+                      StrayCase{"EveryByteApart", 7, StrayCase::Cut::EveryByte},
+                      StrayCase{"FirstReplyEveryByteApart", 0, StrayCase::Cut::EveryByte},
+                      StrayCase{"StrayReadWithTheHighByte", 7, StrayCase::Cut::StrayWithHighByte},
+                      StrayCase{"LastOfACycle", 4, StrayCase::Cut::StrayWithHighByte}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceLinkTest, MissingReplyTimesOutDropsThePartialReplyAndAsksAgain) {
     start();

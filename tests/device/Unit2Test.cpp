@@ -4,6 +4,7 @@
 
 #include "device/DeviceLink.h"
 #include "support/FakeSerialPort.h"
+#include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
 
 namespace zeadc {
@@ -13,6 +14,7 @@ using test::FakeSerialPort;
 
 class Unit2Test : public ::testing::Test {
   protected:
+    test::TempWorkDir dir;  // the window notes the port it opened
     test::WindowHarness h;
     FakeSerialPort& port = h.port;
     TForm2 form{h.ctx};

@@ -42,6 +42,10 @@ class FakeSerialPort final : public SerialPort {
         input.erase(0, n);
         return out;
     }
+    void discardInput() override {
+        discarded += input;
+        input.clear();
+    }
     std::vector<std::string> listPorts() override { return ports; }
 
     // The device sends bytes: they join the buffer and the receive event fires with
@@ -59,6 +63,8 @@ class FakeSerialPort final : public SerialPort {
 
     std::string input;
     std::string written;
+    // Everything dropped unread.
+    std::string discarded;
     std::vector<std::string> ports{"ttyS0", "ttyUSB0"};
     std::string openError;
     bool failWrites = false;

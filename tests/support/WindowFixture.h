@@ -37,6 +37,9 @@ class StandInMainWindow final : public Form, public Window, public MainWindow {
     Panel& recordingSwitch() override { return Panel4; }
     void redrawChart() override {}
     void klu4i() override {}
+    // Start and Stop as far as the timers show them.
+    void N2Click() override { Timer1.setEnabled(true); }
+    void N3Click() override { Timer1.setEnabled(false); }
     void takeHints(std::function<void(const std::string&)> receiver) override {
         hintReceiver = std::move(receiver);
     }

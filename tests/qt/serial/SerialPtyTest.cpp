@@ -9,15 +9,19 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 
+#include "app/Project1.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
 #include "platform/Errors.h"
 #include "qt/QtSerialPort.h"
 #include "support/SimulatorProcess.h"
+#include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
 
 namespace zeadc {
@@ -130,6 +134,7 @@ class SerialPty : public ::testing::Test {
         measuring = false;
     }
 
+    test::TempWorkDir dir;  // the COM-port window notes the port it opened
     MeasurementState state;
     QTimerEngine engine;
     std::unique_ptr<SimulatorProcess> sim;
@@ -250,6 +255,61 @@ TEST_F(SerialPty, HangUpMidPollClosesThePortReportsOnceAndGoesIdle) {
     ASSERT_EQ(errors.size(), 1u) << errors.back();
     EXPECT_NO_THROW(link->klu4i());  // a closed port takes no commands and raises nothing
     EXPECT_TRUE(waitFor([&] { return sim->exited(); }));
+}
+
+// The whole program on this port: the adapter is pulled while measuring (the simulator
+// stops) and plugged in again (a new simulator on the same link path).
+TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator) {
+    startSimulator(constantWaves());
+    const std::string path = sim->portPath();
+    test::RecordingBoxes boxView;
+    MessageBoxes boxes{boxView};
+    EventDispatcher dispatcher{boxes};
+    engine.run = [&](const std::function<void()>& f) { dispatcher.runTimer(f); };
+    FixedDesktop desktop{{1920, 1080}};
+    FixedClock clock{DateTime{2007, 1, 1, 12, 0, 0, 0, 2}};
+    test::RecordingSpeaker speaker;
+    test::RecordingCanvas canvas;
+    test::FakeShell shell;
+    test::ScriptedPicker picker;
+    Project1 p(Services{*port, engine, desktop, clock, speaker, canvas, shell, dispatcher, picker});
+    dispatcher.runEvent([&] { p.create(); });
+    p.Form2.ComboBox1.setText(path);
+    p.Form2.ComboBox2.setItemIndex(12);
+    dispatcher.runEvent([&] { p.Form2.Button2Click(); });
+    dispatcher.runEvent([&] { p.Form1.N2Click(); });
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= 20; }));
+
+    sim->stop();
+    ASSERT_TRUE(waitFor([&] { return p.Form2.reconnecting(); }));
+    EXPECT_EQ(p.Form2.Edit1.text(), "Нет связи");
+    EXPECT_EQ(p.Form1.StatusBar1.panel(1).text, "Состояние: Нет связи");
+    EXPECT_FALSE(p.Form1.Timer1.enabled());
+    keepRunning(3 * kReconnectIntervalMs + kReconnectIntervalMs / 2);
+    ASSERT_EQ(boxView.texts.size(), 1u);
+
+    p.state.RawCount = {};
+    const std::uint64_t filed = p.link.repliesFiled();
+    auto options = constantWaves();
+    options.insert(options.end(), {"--link", path});
+    const auto pluggedIn = std::chrono::steady_clock::now();
+    SimulatorProcess again(ZEADC_SIM_PATH, options, SimulatorProcess::Log::None);
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= filed + 10; }));
+    const auto recoveryMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - pluggedIn)
+                                .count();
+    std::cout << "polling again " << recoveryMs << " ms after the device came back\n";
+    RecordProperty("recovery_ms", static_cast<int>(recoveryMs));
+    EXPECT_LE(recoveryMs, 3 * kReconnectIntervalMs);
+    EXPECT_TRUE(p.Form1.Timer1.enabled());
+    EXPECT_EQ(port->port(), path);
+    EXPECT_EQ(port->baudIndex(), 12);
+    EXPECT_EQ(p.Form1.StatusBar1.panel(1).text, "Состояние: Идёт обмен");
+    ASSERT_TRUE(waitFor([&] { return p.state.RawCount[4] != 0; }));
+    EXPECT_EQ(p.state.RawCount, (std::array<std::int32_t, 5>{101, 202, 303, 404, 1023}));
+    EXPECT_EQ(boxView.texts.size(), 1u);
+    dispatcher.runEvent([&] { p.Form1.N3Click(); });
+    port->close();
 }
 
 TEST_F(SerialPty, EveryBaudRateOfTheListOpens) {
