@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Color.h"
+#include "platform/Observers.h"
 
 namespace zeadc {
 
@@ -85,7 +86,9 @@ class Control {
 
     // Observers are told after any change of the model.
     using Observer = std::function<void()>;
-    void subscribe(Observer observer) { observers_.push_back(std::move(observer)); }
+    [[nodiscard]] Subscription subscribe(Observer observer) {
+        return observers_.add(std::move(observer));
+    }
 
   protected:
     void changed();
@@ -102,7 +105,7 @@ class Control {
     bool enabled_ = true;
     Color color_ = clBtnFace;
     Font font_;
-    std::vector<Observer> observers_;
+    ObserverList observers_;
 };
 
 class Edit : public Control {

@@ -23,8 +23,6 @@
 
 namespace zeadc {
 
-class PictureView;
-
 class QtDesktop final : public Desktop {
   public:
     DesktopSize size() const override;
@@ -71,9 +69,8 @@ class App {
   private:
     void buildViews();
     void buildMenus();
-    void addCommand(QMenu& menu, std::string_view handler, std::string_view caption);
+    void addCommand(QMenu& menu, Command command, bool tray);
     void reportChartPanel();
-    std::function<void()> command(std::string_view handler);
 
     QtMessageBoxes boxView_;
     MessageBoxes boxes_;
@@ -88,7 +85,6 @@ class App {
     std::unique_ptr<Project1> project_;
     std::vector<std::unique_ptr<FormView>> views_;
     std::unique_ptr<QMenu> trayMenu_;
-    QPointer<PictureView> picture_;
     std::string lastHint_;
 };
 
