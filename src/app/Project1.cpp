@@ -69,9 +69,6 @@ void Project1::fillStepsOfWindowsNotBuiltYet() {
     tick_.readings = nothing;                  // readings window
     tick_.indicators = nothing;                // indicator windows
     alarmTick_.proverka = nothing;             // output window
-    alarmTick_.skorost = nothing;              // detail-rate window
-    detail_.closeDetailBlock = nothing;        // detail log
-    detail_.closeDetailBlockUnchecked = nothing;
     // Until the formula editor exists nothing blocks Start.
     state.FormulasChecked = 1;
 }
@@ -108,8 +105,7 @@ void Project1::create() {
 
 SettingsRecord Project1::collectSettings() const {
     // Fields of windows not built yet keep the values read at start-up: the readings
-    // window's Scale and UnitCode, the output window's OnLevel, OffLevel and SourceChoice,
-    // the detail-rate window's DetailRateChoice.
+    // window's Scale and UnitCode, the output window's OnLevel, OffLevel and SourceChoice.
     SettingsRecord r = stored_ ? *stored_ : defaultSettingsRecord();
     for (const Window* w : windows_.list()) w->save(r);
     return r;
