@@ -1,5 +1,7 @@
 #include "detail_log/DetailLog.h"
 
+#include <cstdio>
+
 #include "platform/Text.h"
 
 namespace zeadc {
@@ -11,6 +13,12 @@ DetailLog::DetailLog(MeasurementState& state, const Clock& clock, Sources source
       sources_(std::move(sources)),
       report_(std::move(report)),
       writer_(options) {}
+
+DetailLog::~DetailLog() {
+    if (writer_.flush()) return;
+    for (const std::string& message : writer_.takeErrors())
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
 
 void DetailLog::Log() {
     reportWriteErrors();

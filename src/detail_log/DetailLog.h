@@ -27,6 +27,10 @@ class DetailLog {
 
     DetailLog(MeasurementState& state, const Clock& clock, Sources sources, Report report,
               DetailWriter::Options options = {});
+    // Stores what is pending before the program ends; a failure can only be told on stderr.
+    ~DetailLog();
+    DetailLog(const DetailLog&) = delete;
+    DetailLog& operator=(const DetailLog&) = delete;
 
     // One detail tick: a row while recording is on and measurement runs, the block
     // closed while recording is off. Throws ConversionError for a field that is not a
