@@ -3,10 +3,13 @@
 // behind the newest row, the bytes written per second, and how long "Стоп" waits at
 // the end. A measuring program, run by hand under a display: see run.sh beside this file.
 //
-//   bench_detail_max [--seconds S]
+//   bench_detail_max [--seconds S] [--screenshot FILE]
+//
+// With --screenshot it saves a picture of the detail-rate window instead.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -39,8 +42,11 @@ int newestRowSecond(const std::string& path) {
 
 int main(int argc, char** argv) {
     int seconds = 60;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string screenshot;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds")) seconds = std::atoi(argv[++i]);
+        if (!std::strcmp(argv[i], "--screenshot")) screenshot = argv[++i];
+    }
     // A working directory of its own: no settings or detail file of the operator is touched.
     const auto dir = std::filesystem::temp_directory_path() / "zeadc-detail-max";
     std::filesystem::remove_all(dir);
@@ -67,6 +73,19 @@ int main(int argc, char** argv) {
         ++rows;
         tik();
     };
+    if (!screenshot.empty()) {
+        app.dispatcher().runEvent([&] { p.command(zeadc::Command::N38Click)(); });
+        QTimer::singleShot(1500, [&] {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            screen
+                ->grabWindow(0, det.left() - 10, det.top() - 40, det.width() + 20,
+                             det.height() + 50)
+                .save(QString::fromStdString(screenshot));
+            std::printf("screenshot: %s\n", screenshot.c_str());
+            QCoreApplication::quit();
+        });
+        return QApplication::exec();
+    }
     p.state.PollIntervalEdit.setText("1");
     det.RadioButtons[0].setChecked(true);
     app.dispatcher().runEvent([&] {
