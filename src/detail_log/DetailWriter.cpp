@@ -285,6 +285,8 @@ void DetailWriter::store(const std::string& path, const std::vector<const Detail
         } else {
             scanHead(fd.get(), path, base);
             base.foreign = true;
+            std::lock_guard lock(mutex_);
+            ++stats_.filesRead;
         }
     }
 

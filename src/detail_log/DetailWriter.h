@@ -64,6 +64,8 @@ class DetailWriter {
         std::uint64_t writes = 0;
         std::uint64_t failures = 0;
         std::uint64_t bytesWritten = 0;
+        // Files read because they were not as the writer left them (or new to it).
+        std::uint64_t filesRead = 0;
         std::chrono::nanoseconds longestWrite{0};
         std::uint64_t changesPosted = 0;
         std::uint64_t changesStored = 0;

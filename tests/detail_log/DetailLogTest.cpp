@@ -206,7 +206,7 @@ TEST_F(DetailLogTest, AnEditOnDiskIsHonouredByTheNextRow) {
     EXPECT_TRUE(reported.empty());
 }
 
-TEST_F(DetailLogTest, OwnFileIsNotReadAgainButWrittenWhole) {
+TEST_F(DetailLogTest, EveryRowOfARunInOrderNewestFirst) {
     for (int s = 0; s < 50; ++s) {
         clock.set(at(2008, 3, 15, 12, 0, s));
         tick();
@@ -218,6 +218,12 @@ TEST_F(DetailLogTest, OwnFileIsNotReadAgainButWrittenWhole) {
     const auto stats = log.writer().stats();
     EXPECT_EQ(stats.changesPosted, 50u);
     EXPECT_LE(stats.writes, 50u);
+    // Its own file is never read again; one changed by someone else is read once.
+    EXPECT_EQ(stats.filesRead, 0u);
+    writeLines(today(), all);
+    tick();
+    tick();
+    EXPECT_EQ(log.writer().stats().filesRead, 1u);
 }
 
 TEST_F(DetailLogTest, AFieldThatIsNotANumberWritesNoRowButMakesTheFile) {
