@@ -18,6 +18,8 @@ using V = std::vector<std::string>;
 
 class DetailFaultTest : public test::DetailLogFixture {
   protected:
+    DetailFaultTest() : DetailLogFixture(false) {}
+
     // Runs body in a child process and expects it to exit with 0; the child's own
     // expectation failures come back as other exit codes.
     template <typename Body>

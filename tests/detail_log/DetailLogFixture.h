@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,16 +25,24 @@ inline DateTime at(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) {
 // A detail log on a fixed clock in a fresh working directory, its writer without rest.
 class DetailLogFixture : public ::testing::Test {
   protected:
-    DetailLogFixture() {
+    // Without the log the test process has no second thread (to fork from).
+    explicit DetailLogFixture(bool withLog = true) {
         setDecimalSeparator(',');
         clock.set(at(2008, 3, 15));
         for (int k = 0; k < kChannels; ++k) state.ChannelEdit[k].setText("1");
+        if (withLog)
+            log_.emplace(
+                state, clock,
+                DetailLog::Sources{[this] { return recording; }, [this] { return measuring; }},
+                [this](const std::string& m) { reported.push_back(m); },
+                DetailWriter::Options{0.0, std::chrono::milliseconds(0)});
     }
+    DetailLog& log() { return *log_; }
 
     // Log, then wait for the writer.
     void tick() {
-        log.Log();
-        log.writer().waitIdle();
+        log().Log();
+        log().writer().waitIdle();
     }
     std::string today() const { return detailFileName(clock.now()); }
     // The file's lines, checking that every one ends in CR LF.
@@ -82,11 +91,7 @@ class DetailLogFixture : public ::testing::Test {
     bool recording = true;
     bool measuring = true;
     std::vector<std::string> reported;
-    DetailLog log{state,
-                  clock,
-                  {[this] { return recording; }, [this] { return measuring; }},
-                  [this](const std::string& m) { reported.push_back(m); },
-                  DetailWriter::Options{0.0, std::chrono::milliseconds(0)}};
+    std::optional<DetailLog> log_;
 };
 
 }  // namespace zeadc::test

@@ -44,20 +44,20 @@ class DetailScenarioTest : public test::DetailLogFixture,
         switch (step) {
             case 't':
                 clock.set(at(2008, 3, 15, 12, 0, ++ticks));
-                log.Log();
+                log().Log();
                 break;
             case 's':
                 measuring = false;
-                log.CloseDetailBlock();
-                log.flush();
+                log().CloseDetailBlock();
+                log().flush();
                 break;
             case 'e':
                 measuring = false;
-                log.CloseDetailBlockUnchecked();
-                log.flush();
+                log().CloseDetailBlockUnchecked();
+                log().flush();
                 break;
             case 'c':
-                log.CloseDetailBlock();
+                log().CloseDetailBlock();
                 break;
             case 'o':
                 recording = false;
@@ -85,7 +85,7 @@ TEST_P(DetailScenarioTest, FileAfterTheSteps) {
     if (s.before) writeLines(today(), expand(*s.before));
     const auto before = fileIdentity(today());
     for (char step : s.steps) run(step);
-    log.writer().waitIdle();
+    log().writer().waitIdle();
     if (!s.after) {
         EXPECT_FALSE(fileExists(today()));
     } else {
@@ -126,15 +126,15 @@ class DetailLogTest : public test::DetailLogFixture {};
 
 TEST_F(DetailLogTest, ARunPastMidnightGoesOnInTheNewDaysFile) {
     clock.set(at(2008, 3, 15, 23, 59, 59));
-    log.Log();
+    log().Log();
     const std::string first = today();
     const auto rowBefore = row();
     clock.set(at(2008, 3, 16, 0, 0, 0));
     state.ChannelEdit[0].setText("2");
-    log.Log();
+    log().Log();
     // The day before is complete on disk before the new day's file is begun.
     EXPECT_EQ(lines(first).size(), 8u);
-    log.writer().waitIdle();
+    log().writer().waitIdle();
     V old = header(at(2008, 3, 15));
     old.push_back(rowBefore);
     old.push_back(separatorLine());
@@ -215,7 +215,7 @@ TEST_F(DetailLogTest, EveryRowOfARunInOrderNewestFirst) {
     ASSERT_EQ(all.size(), 6u + 50u + 1u);
     for (int s = 0; s < 50; ++s)
         EXPECT_EQ(all[6 + static_cast<std::size_t>(s)], rowAt(at(2008, 3, 15, 12, 0, 49 - s)));
-    const auto stats = log.writer().stats();
+    const auto stats = log().writer().stats();
     EXPECT_EQ(stats.changesPosted, 50u);
     EXPECT_LE(stats.writes, 50u);
     // Its own file is never read again; one changed by someone else is read once.
@@ -223,18 +223,18 @@ TEST_F(DetailLogTest, EveryRowOfARunInOrderNewestFirst) {
     writeLines(today(), all);
     tick();
     tick();
-    EXPECT_EQ(log.writer().stats().filesRead, 1u);
+    EXPECT_EQ(log().writer().stats().filesRead, 1u);
 }
 
 TEST_F(DetailLogTest, AFieldThatIsNotANumberWritesNoRowButMakesTheFile) {
     state.FullScaleEdit.setText("12,5");
-    EXPECT_THROW(log.Log(), ConversionError);
-    log.writer().waitIdle();
+    EXPECT_THROW(log().Log(), ConversionError);
+    log().writer().waitIdle();
     ASSERT_TRUE(fileExists(today()));
     EXPECT_EQ(readWholeFile(today()), "");
     state.FullScaleEdit.setText("10");
     state.ChannelEdit[3].setText("abc");
-    EXPECT_THROW(log.Log(), ConversionError);
+    EXPECT_THROW(log().Log(), ConversionError);
     state.ChannelEdit[3].setText("1");
     tick();
     V expected = header(clock.now());
