@@ -94,6 +94,9 @@ TEST_F(DetailFaultTest, AProcessKilledWhileRecordingLeavesACompleteFile) {
     std::mt19937 random(12);
     std::size_t rowsBefore = 0;
     for (int kill = 0; kill < 50; ++kill) {
+        // The child says when its first rows are on disk; it is killed some time after.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -105,14 +108,19 @@ TEST_F(DetailFaultTest, AProcessKilledWhileRecordingLeavesACompleteFile) {
             for (int i = 0;; ++i) {
                 clock.set(at(2008, 3, 15, 12, (i / 60) % 60, i % 60));
                 child.Log();
+                if (i == 0 && child.flush()) (void)!::write(ready[1], "r", 1);
                 if (i % 64 == 0) ::usleep(100);
             }
         }
-        ::usleep(std::uniform_int_distribution<useconds_t>(2000, 40000)(random));
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (!fileExists(today())) continue;  // killed before the first write
+        ASSERT_TRUE(started) << "kill " << kill;
         const V all = lines();
         ASSERT_GE(all.size(), 7u) << "kill " << kill;
         const V head = header(clock.now());
