@@ -66,12 +66,8 @@ void Project1::wire() {
 void Project1::fillStepsOfWindowsNotBuiltYet() {
     auto nothing = [] {};
     tick_.inputOn = [](int) { return true; };  // inputs window
-    tick_.formulas = nothing;                  // formula editor
     tick_.readings = nothing;                  // readings window
     tick_.indicators = nothing;                // indicator windows
-    alarmTick_.proverka = nothing;             // output window
-    // Until the formula editor exists nothing blocks Start.
-    state.FormulasChecked = 1;
 }
 
 void Project1::wireSerialEvents() {
@@ -114,7 +110,7 @@ void Project1::create() {
 
 SettingsRecord Project1::collectSettings() const {
     // Fields of windows not built yet keep the values read at start-up: the readings
-    // window's Scale and UnitCode, the output window's OnLevel, OffLevel and SourceChoice.
+    // window's Scale and UnitCode.
     SettingsRecord r = stored_ ? *stored_ : defaultSettingsRecord();
     for (const Window* w : windows_.list()) w->save(r);
     return r;

@@ -18,15 +18,17 @@
 #include "detail_log/UnitDet.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
+#include "formula/UnitFX.h"
+#include "outputs/Unit10.h"
 #include "settings/SettingsRecord.h"
 
 namespace zeadc {
 
 // Commands whose windows are not part of the program yet: shown, but disabled.
 inline constexpr Command kCommandsNotBuiltYet[] = {
-    Command::N5Click,  Command::N8Click,  Command::N9Click,  Command::N13Click, Command::N37Click,
-    Command::N6Click,  Command::N35Click, Command::N22Click, Command::N15Click, Command::N21Click,
-    Command::N31Click, Command::N41Click, Command::N51Click, Command::N18Click,
+    Command::N5Click,  Command::N8Click,  Command::N9Click,  Command::N13Click, Command::N6Click,
+    Command::N35Click, Command::N22Click, Command::N15Click, Command::N21Click, Command::N31Click,
+    Command::N41Click, Command::N51Click, Command::N18Click,
 };
 
 class Project1 {
@@ -74,6 +76,8 @@ class Project1 {
     TForm1 Form1{ctx_, commands_};
     TForm2 Form2{ctx_};
     TForm8 Form8{ctx_};
+    TForm10 Form10{ctx_};
+    TFormFX FormFX{ctx_};
     TFormDet FormDet{ctx_};
 
     AlarmMonitor alarms;
