@@ -35,6 +35,7 @@ class FakeMain final : public Form, public Window, public MainWindow {
     Panel& recordingSwitch() override { return Panel4; }
     void redrawChart() override {}
     void klu4i() override {}
+    void takeHints(std::function<void(const std::string&)>) override {}
     bool lowered() const { return Panel4.bevelOuter() == Bevel::Lowered; }
 
     StatusBar StatusBar1{"StatusBar1"};
