@@ -56,11 +56,8 @@ void Project1::wire() {
 // Steps whose windows are not part of the program yet. Each line goes when its window lands.
 void Project1::fillStepsOfWindowsNotBuiltYet() {
     auto nothing = [] {};
-    tick_.readings = nothing;            // readings window
-    tick_.indicators = nothing;          // indicator windows
-    alarmTick_.skorost = nothing;        // detail-rate window
-    detail_.closeDetailBlock = nothing;  // detail log
-    detail_.closeDetailBlockUnchecked = nothing;
+    tick_.readings = nothing;    // readings window
+    tick_.indicators = nothing;  // indicator windows
 }
 
 void Project1::wireSerialEvents() {
@@ -100,7 +97,7 @@ void Project1::create() {
 
 SettingsRecord Project1::collectSettings() const {
     // Fields of windows not built yet keep the values read at start-up: the readings
-    // window's Scale and UnitCode, the detail-rate window's DetailRateChoice.
+    // window's Scale and UnitCode.
     SettingsRecord r = stored_ ? *stored_ : defaultSettingsRecord();
     for (const Window* w : windows_.list()) w->save(r);
     return r;

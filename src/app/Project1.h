@@ -15,6 +15,7 @@
 #include "core/MeasurementState.h"
 #include "core/StripChart.h"
 #include "core/TickSteps.h"
+#include "detail_log/UnitDet.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
 #include "formula/UnitFX.h"
@@ -29,7 +30,7 @@ namespace zeadc {
 // Commands whose windows are not part of the program yet: shown, but disabled.
 inline constexpr Command kCommandsNotBuiltYet[] = {
     Command::N5Click,  Command::N8Click,  Command::N9Click,  Command::N35Click,
-    Command::N38Click, Command::N15Click, Command::N21Click, Command::N31Click,
+    Command::N15Click, Command::N21Click, Command::N31Click,
     Command::N41Click, Command::N51Click, Command::N18Click,
 };
 
@@ -83,6 +84,7 @@ class Project1 {
     TForm8 Form8{ctx_};
     TForm10 Form10{ctx_};
     TFormFX FormFX{ctx_};
+    TFormDet FormDet{ctx_};
 
     AlarmMonitor alarms;
 

@@ -69,7 +69,7 @@ class TempFile {
     bool committed_ = false;
 };
 
-void writeAll(int fd, const std::string& bytes, const std::string& path) {
+void writeAll(int fd, std::string_view bytes, const std::string& path) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -81,6 +81,71 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
         done += static_cast<std::size_t>(n);
     }
 }
+
+FileIdentity identityOf(const struct stat& st) {
+    FileIdentity id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
+}
+
+// Collects small writes into whole blocks; copies from other files inside the kernel.
+class BufferedSink final : public AtomicFileSink {
+  public:
+    BufferedSink(int fd, const std::string& path) : fd_(fd), path_(path) {}
+    void write(std::string_view bytes) override {
+        if (buffer_.size() + bytes.size() > kBlock) flush();
+        if (bytes.size() >= kBlock) {
+            writeAll(fd_, bytes, path_);
+            return;
+        }
+        buffer_.append(bytes);
+    }
+    void copyFrom(int sourceFd, std::uint64_t offset, std::uint64_t length) override {
+        flush();
+        auto from = static_cast<off_t>(offset);
+        while (length > 0) {
+            const ssize_t n = ::copy_file_range(sourceFd, &from, fd_, nullptr, length, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                copyByReading(sourceFd, from, length);
+                return;
+            }
+            if (n < 0) fail("Ошибка записи в файл", path_, errno);
+            if (n == 0) fail("Ошибка чтения файла", path_, ENODATA);
+            length -= static_cast<std::uint64_t>(n);
+        }
+    }
+    void flush() {
+        writeAll(fd_, buffer_, path_);
+        buffer_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kBlock = 1 << 16;
+
+    void copyByReading(int sourceFd, off_t from, std::uint64_t length) {
+        char block[kBlock];
+        while (length > 0) {
+            const ssize_t n =
+                ::pread(sourceFd, block, std::min<std::uint64_t>(length, sizeof block), from);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) fail("Ошибка чтения файла", path_, errno);
+            if (n == 0) fail("Ошибка чтения файла", path_, ENODATA);
+            writeAll(fd_, std::string_view(block, static_cast<std::size_t>(n)), path_);
+            from += n;
+            length -= static_cast<std::uint64_t>(n);
+        }
+    }
+
+    int fd_;
+    const std::string& path_;
+    std::string buffer_;
+};
 
 std::string folderOf(const std::string& path) {
     const auto parent = std::filesystem::path(path).parent_path();
@@ -232,6 +297,12 @@ std::string readFilePrefix(const std::string& path, std::size_t maxBytes) {
     return out;
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return identityOf(st);
+}
+
 std::string writeTarget(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
@@ -252,6 +323,11 @@ std::string writeTarget(const std::string& path) {
 }
 
 void writeFileAtomic(const std::string& path, const std::string& bytes) {
+    writeFileAtomic(path, [&](AtomicFileSink& sink) { sink.write(bytes); });
+}
+
+FileIdentity writeFileAtomic(const std::string& path,
+                             const std::function<void(AtomicFileSink&)>& fill) {
     const std::string target = writeTarget(path);
     struct stat existing {};
     bool exists = false;
@@ -274,8 +350,12 @@ void writeFileAtomic(const std::string& path, const std::string& bytes) {
         ::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
     }
 
-    writeAll(fd.get(), bytes, path);
+    BufferedSink sink(fd.get(), path);
+    fill(sink);
+    sink.flush();
     if (::fsync(fd.get()) != 0) fail("Ошибка записи в файл", path, errno);
+    struct stat written {};
+    if (::fstat(fd.get(), &written) != 0) fail("Ошибка записи в файл", path, errno);
     if (::close(fd.release()) != 0) fail("Ошибка записи в файл", path, errno);
     if (::rename(tempName.c_str(), target.c_str()) != 0)
         failWith("Не удаётся создать файл", shownName(path, target), systemReason(errno));
@@ -283,6 +363,9 @@ void writeFileAtomic(const std::string& path, const std::string& bytes) {
 
     Fd dir(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
+    // The rename changes the inode's change time, so it is read once more by the new name.
+    if (auto now = fileIdentity(path); now && now->inode == written.st_ino) return *now;
+    return identityOf(written);
 }
 
 }  // namespace zeadc

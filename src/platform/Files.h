@@ -2,8 +2,11 @@
 
 // Whole-file access relative to the working directory.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zeadc {
 
@@ -24,6 +27,34 @@ std::string readFilePrefix(const std::string& path, std::size_t maxBytes);
 // - temporary files of saves that were killed before their rename are removed.
 // Every file the program writes goes through here.
 void writeFileAtomic(const std::string& path, const std::string& bytes);
+
+// What tells one version of a file from another without reading it: a file replaced,
+// edited in place or truncated by anyone changes at least one of these.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// Empty when there is no regular file of that name.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+// The open temporary file of an atomic write being filled.
+class AtomicFileSink {
+  public:
+    virtual ~AtomicFileSink() = default;
+    virtual void write(std::string_view bytes) = 0;
+    // Appends length bytes of an open file from offset on, copied inside the kernel
+    // where it can; throws FileError when the source ends early.
+    virtual void copyFrom(int sourceFd, std::uint64_t offset, std::uint64_t length) = 0;
+};
+
+// writeFileAtomic for content too large to hold in memory: fill writes it piece by
+// piece. Returns the identity of the new file as it was renamed into place.
+FileIdentity writeFileAtomic(const std::string& path,
+                             const std::function<void(AtomicFileSink&)>& fill);
 
 // The file a write to path replaces: path itself, or the end of its chain of symbolic
 // links (which need not exist yet). Throws FileError for a loop of links.

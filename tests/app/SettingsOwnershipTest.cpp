@@ -69,7 +69,6 @@ struct Field {
 const std::vector<Field> kKeptAsRead = {
     {"Scale", 0, 160},
     {"UnitCode", 336, 396},
-    {"DetailRateChoice", 528, 532},
 };
 
 TEST_F(SettingsOwnership, EachFieldIsWrittenByOneWindowOrKeptAsRead) {

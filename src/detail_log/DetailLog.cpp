@@ -1,0 +1,99 @@
+#include "detail_log/DetailLog.h"
+
+#include <cstdio>
+
+#include "platform/Text.h"
+
+namespace zeadc {
+
+DetailLog::DetailLog(MeasurementState& state, const Clock& clock, Sources sources, Report report,
+                     DetailWriter::Options options)
+    : state_(state),
+      clock_(clock),
+      sources_(std::move(sources)),
+      report_(std::move(report)),
+      writer_(options) {}
+
+DetailLog::~DetailLog() {
+    if (writer_.flush()) return;
+    for (const std::string& message : writer_.takeErrors())
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+void DetailLog::Log() {
+    reportWriteErrors();
+    if (!sources_.recordingOn()) {
+        CloseDetailBlock();
+        return;
+    }
+    if (!sources_.measuring()) return;
+
+    const DateTime now = clock_.now();
+    DetailChange change;
+    change.path = detailFileName(now);
+    DetailReadings readings;
+    for (int k = 0; k < kChannels; ++k) {
+        readings.channels[k] = state_.ChannelEdit[k].text();
+        readings.formulas[k] = state_.FormulaValue[k];
+    }
+    readings.fullScale = state_.FullScaleEdit.text();
+    for (int k = 0; k < kOutputs; ++k) readings.outputs[k] = state_.OutputOn[k];
+    try {
+        change.line = utf8ToCp1251(detailRow(now, readings));
+    } catch (...) {
+        // The tick ends at the conversion, after the file was made when missing.
+        change.kind = DetailChange::Kind::Create;
+        post(std::move(change));
+        throw;
+    }
+    change.kind = DetailChange::Kind::Row;
+    change.header = headerOf(now);
+    post(std::move(change));
+}
+
+void DetailLog::CloseDetailBlock() {
+    DetailChange change;
+    change.kind = DetailChange::Kind::CloseBlock;
+    change.path = detailFileName(clock_.now());
+    post(std::move(change));
+}
+
+void DetailLog::CloseDetailBlockUnchecked() {
+    DetailChange change;
+    change.kind = DetailChange::Kind::CloseBlockUnchecked;
+    change.path = detailFileName(clock_.now());
+    post(std::move(change));
+}
+
+bool DetailLog::flush() {
+    const bool ok = writer_.flush();
+    reportWriteErrors();
+    return ok;
+}
+
+void DetailLog::reportWriteErrors() {
+    for (const std::string& message : writer_.takeErrors())
+        if (report_) report_(message);
+}
+
+void DetailLog::post(DetailChange change) {
+    // The day before is finished on disk before the new day's file is begun.
+    if (!lastPath_.empty() && change.path != lastPath_) flush();
+    lastPath_ = change.path;
+    writer_.post(std::move(change));
+}
+
+const std::shared_ptr<const std::array<std::string, kDetailHeaderLines>>& DetailLog::headerOf(
+    const DateTime& today) {
+    const std::string path = detailFileName(today);
+    if (!header_ || path != headerPath_) {
+        std::array<std::string, kDetailHeaderLines> lines;
+        const auto text = detailHeader(today);
+        for (std::size_t i = 0; i < kDetailHeaderLines; ++i) lines[i] = utf8ToCp1251(text[i]);
+        header_ = std::make_shared<const std::array<std::string, kDetailHeaderLines>>(lines);
+        headerPath_ = path;
+    }
+    return header_;
+}
+
+}  // namespace zeadc

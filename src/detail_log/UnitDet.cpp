@@ -1,0 +1,144 @@
+#include "detail_log/UnitDet.h"
+
+#include "app/MainWindow.h"
+#include "core/TickSteps.h"
+#include "platform/Services.h"
+
+namespace zeadc {
+
+namespace {
+
+struct Rate {
+    const char* caption;
+    int intervalMs;
+};
+
+// Leading spaces line the numbers up in the fixed-pitch font.
+constexpr Rate kRates[kDetailRates] = {
+    {"MAX показаний в 1 сек", 1},      {" 20 показаний в 1 сек", 50},
+    {" 10 показаний в 1 сек", 100},    {"  1 показание в 1 сек", 1000},
+    {" 10 показаний в 1 мин", 6000},   {"  1 показание в 1 мин", 60000},
+    {" 10 показаний в 1 час", 360000}, {"  1 показание в 1 час", 3600000},
+};
+
+std::array<RadioButton, kDetailRates> radioButtons() {
+    auto make = [](int i) {
+        return RadioButton{"RadioButton" + std::to_string(i + 1), kRates[i].caption};
+    };
+    return {make(0), make(1), make(2), make(3), make(4), make(5), make(6), make(7)};
+}
+
+bool lowered(const Panel& p) {
+    return p.bevelOuter() == Bevel::Lowered;
+}
+
+}  // namespace
+
+int detailInterval(int choice) {
+    return kRates[choice - 1].intervalMs;
+}
+
+TFormDet::TFormDet(WindowContext& ctx, DetailWriter::Options writer)
+    : Form("FormDet", "Настройка детализации"),
+      Window(ctx.windows),
+      RadioButtons(radioButtons()),
+      Timer1(ctx.services.timers, "Timer1", 1000, true),
+      ctx_(ctx),
+      log_(ctx.state, ctx.services.clock,
+           {[this] { return lowered(main_->recordingSwitch()); },
+            [this] { return main_->measureTimer().enabled() || main_->emulateTimer().enabled(); }},
+           ctx.report, writer) {
+    setBorderStyle(BorderStyle::Single);
+    setFixedSize(kWidth, kHeight);
+    layOut();
+    RadioButtons[kDesignChoice - 1].setChecked(true);
+    Timer1.onTimer = [this] { tik(); };
+    Button1.onClick = [this] { Button1Click(); };
+    onClose = [this] { hide(); };
+}
+
+void TFormDet::layOut() {
+    Font font;
+    font.name = "Courier New";
+    font.size = 0;
+    font.pixelHeight = 16;
+    font.bold = true;
+    for (int i = 0; i < kDetailRates; ++i) {
+        RadioButton& b = RadioButtons[i];
+        add(b, nullptr, 12, 4 + 18 * i, 228, 18);
+        b.setFont(font);
+        b.setGroup(&group_);
+        group_.push_back(&b);
+    }
+    add(Button1, nullptr, (kWidth - 8 - 75) / 2, 150, 75, 23);
+}
+
+void TFormDet::wire() {
+    main_ = &ctx_.windows.get<MainWindow>();
+    ctx_.alarmTick.skorost = [this] { skorost(); };
+    // Ends of a run: "Стоп" and the start-up, and emulation switched off. Each waits
+    // until what is pending is on disk.
+    ctx_.detail.closeDetailBlock = [this] {
+        log_.CloseDetailBlock();
+        log_.flush();
+    };
+    ctx_.detail.closeDetailBlockUnchecked = [this] {
+        log_.CloseDetailBlockUnchecked();
+        log_.flush();
+    };
+    recording_ = lowered(main_->recordingSwitch());
+    recordingSwitch_ = main_->recordingSwitch().subscribe([this] { recordingSwitched(); });
+}
+
+void TFormDet::recordingSwitched() {
+    const bool on = lowered(main_->recordingSwitch());
+    // Switched off: the rows of the run are on disk before the click returns.
+    if (recording_ && !on) log_.flush();
+    recording_ = on;
+}
+
+void TFormDet::FormCreate(const SettingsRecord* stored) {
+    const DesktopSize screen = ctx_.services.desktop.size();
+    placeLowCentre(screen.width, screen.height);
+    setColor(ctx_.state.BackColor);
+    if (stored) zagr(*stored);
+    for (RadioButton& b : RadioButtons) {
+        b.setFontColor(ctx_.state.GridColor);
+        b.setColor(ctx_.state.BackColor);
+    }
+}
+
+void TFormDet::zagr(const SettingsRecord& record) {
+    const int stored = record.DetailRateChoice;
+    if (stored >= 1 && stored <= kDetailRates) RadioButtons[stored - 1].setChecked(true);
+}
+
+void TFormDet::save(SettingsRecord& record) const {
+    record.DetailRateChoice = choice();
+}
+
+int TFormDet::choice() const {
+    for (int i = 0; i < kDetailRates; ++i)
+        if (RadioButtons[i].checked()) return i + 1;
+    return 0;
+}
+
+void TFormDet::skorost() {
+    // The alarm tick's heartbeat also shows what the writer could not store.
+    log_.reportWriteErrors();
+    if (const int n = choice()) Timer1.setInterval(detailInterval(n));
+}
+
+void TFormDet::offerCommands(CommandHandlers& commands) {
+    commands.offer(Command::N38Click, [this] { show(); });
+}
+
+void TFormDet::colourUses(ColourUses& uses) {
+    uses.push_back(backOfWindow());
+    for (RadioButton& b : RadioButtons) {
+        uses.push_back(gridFont(b));
+        uses.push_back(backOf(b));
+    }
+}
+
+}  // namespace zeadc

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/MainWindow.h"
+#include "core/TickSteps.h"
+#include "detail_log/UnitDet.h"
+#include "platform/Conversions.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "support/TempWorkDir.h"
+#include "support/WindowHarness.h"
+
+namespace zeadc::test {
+namespace {
+
+// The main window's part the detail log uses: its two measurement timers and the switch.
+class FakeMain final : public Form, public Window, public MainWindow {
+  public:
+    explicit FakeMain(WindowContext& ctx)
+        : Form("Form1", "main"),
+          Window(ctx.windows),
+          Timer1(ctx.services.timers, "Timer1", 50, false),
+          Timer2(ctx.services.timers, "Timer2", 50, false) {
+        Panel4.onClick = [this] {
+            Panel4.setBevelOuter(lowered() ? Bevel::Raised : Bevel::Lowered);
+        };
+    }
+    Form& form() override { return *this; }
+    void colourUses(ColourUses&) override {}
+    Form& mainForm() override { return *this; }
+    StatusBar& statusBar() override { return StatusBar1; }
+    Timer& measureTimer() override { return Timer1; }
+    Timer& emulateTimer() override { return Timer2; }
+    Panel& recordingSwitch() override { return Panel4; }
+    void redrawChart() override {}
+    void klu4i() override {}
+    void takeHints(std::function<void(const std::string&)>) override {}
+    bool lowered() const { return Panel4.bevelOuter() == Bevel::Lowered; }
+
+    StatusBar StatusBar1{"StatusBar1"};
+    Panel Panel4{"Panel4"};
+    Timer Timer1;
+    Timer Timer2;
+};
+
+class UnitDetTest : public ::testing::Test {
+  protected:
+    UnitDetTest() {
+        setDecimalSeparator(',');
+        h.state.setDefaultColors();
+        for (Edit& e : h.state.ChannelEdit) e.setText("1");
+        for (Window* w : h.windows.list()) w->wire();
+        form.create(nullptr);
+    }
+    std::vector<std::string> fileLines() const {
+        const std::string path = detailFileName(h.clock.now());
+        if (!fileExists(path)) return {};
+        std::vector<std::string> lines = splitFileLines(readWholeFile(path));
+        for (auto& l : lines) l = cp1251ToUtf8(l);
+        return lines;
+    }
+
+    TempWorkDir dir;
+    WindowHarness h;
+    FakeMain main{h.ctx};
+    TFormDet form{h.ctx, DetailWriter::Options{0.0, std::chrono::hours(1)}};
+};
+
+TEST_F(UnitDetTest, EightRatesInAFixedPitchFontChoiceFourAtFirst) {
+    EXPECT_EQ(form.caption(), "Настройка детализации");
+    EXPECT_EQ(form.width(), 256);
+    EXPECT_EQ(form.height(), 202);
+    EXPECT_EQ(form.maxWidth(), 256);
+    EXPECT_EQ(form.minHeight(), 202);
+    EXPECT_EQ(form.left(), 832);
+    EXPECT_EQ(form.top(), 1080 - 202 - 60);
+    const char* captions[] = {"MAX показаний в 1 сек", " 20 показаний в 1 сек",
+                              " 10 показаний в 1 сек", "  1 показание в 1 сек",
+                              " 10 показаний в 1 мин", "  1 показание в 1 мин",
+                              " 10 показаний в 1 час", "  1 показание в 1 час"};
+    for (int i = 0; i < kDetailRates; ++i) {
+        const RadioButton& b = form.RadioButtons[i];
+        EXPECT_EQ(b.name(), "RadioButton" + std::to_string(i + 1));
+        EXPECT_EQ(b.caption(), captions[i]);
+        EXPECT_EQ(b.font().name, "Courier New");
+        EXPECT_EQ(b.font().pixelHeight, 16);
+        EXPECT_TRUE(b.font().bold);
+        EXPECT_EQ(b.fontColor(), h.state.GridColor);
+        EXPECT_EQ(b.color(), h.state.BackColor);
+    }
+    EXPECT_EQ(form.color(), h.state.BackColor);
+    EXPECT_EQ(form.choice(), 4);
+    EXPECT_EQ(form.Button1.caption(), "ОК");
+    EXPECT_TRUE(form.Timer1.enabled());
+    EXPECT_EQ(form.Timer1.interval(), 1000);
+
+    ColourUses uses;
+    form.colourUses(uses);
+    EXPECT_EQ(uses.size(), 1u + 2u * kDetailRates);
+
+    CommandHandlers commands;
+    form.offerCommands(commands);
+    commands.handler(Command::N38Click)();
+    EXPECT_TRUE(form.visible());
+    form.Button1.click();
+    EXPECT_FALSE(form.visible());
+}
+
+TEST_F(UnitDetTest, StoredChoiceOneToEightIsTakenAnyOtherLeavesTheDesignChoice) {
+    for (const auto& [stored, shown] :
+         std::vector<std::pair<int, int>>{{1, 1}, {8, 8}, {2, 2}, {0, 4}, {9, 4}, {-1, 4}}) {
+        form.RadioButtons[3].setChecked(true);
+        SettingsRecord r = defaultSettingsRecord();
+        r.DetailRateChoice = stored;
+        form.create(&r);
+        EXPECT_EQ(form.choice(), shown) << stored;
+        SettingsRecord saved;
+        form.save(saved);
+        EXPECT_EQ(saved.DetailRateChoice, shown);
+    }
+}
+
+TEST_F(UnitDetTest, ANewRateTakesEffectAtTheNextAlarmTick) {
+    // The alarm tick every 500 ms, as the main window's Timer3 runs it.
+    Timer alarm(h.scheduler, "Timer3", 500, true);
+    alarm.onTimer = [this] { h.alarmTick.skorost(); };
+    const int intervals[] = {1, 50, 100, 1000, 6000, 60000, 360000, 3600000};
+    for (int i = kDetailRates - 1; i >= 0; --i) {
+        form.RadioButtons[i].setChecked(true);
+        h.scheduler.advance(500);
+        EXPECT_EQ(form.Timer1.interval(), intervals[i]) << i + 1;
+        EXPECT_TRUE(h.scheduler.armed(form.Timer1));
+    }
+}
+
+TEST_F(UnitDetTest, RowsAtTheChosenRateWhileRecordingAndMeasuring) {
+    h.clock.set(DateTime{2007, 1, 1, 12, 0, 0, 0, 2});
+    main.Panel4.setBevelOuter(Bevel::Lowered);
+    main.Timer2.setEnabled(true);  // emulating
+    h.scheduler.advance(3000);
+    form.detailLog().writer().waitIdle();
+    EXPECT_EQ(fileLines().size(), 6u + 3u + 1u);
+
+    // Switched off: the run is on disk when the click returns, and the next tick closes it.
+    main.Panel4.onClick();
+    EXPECT_EQ(form.detailLog().writer().pending(), 0u);
+    h.scheduler.advance(1000);
+    form.detailLog().writer().waitIdle();
+    const auto lines = fileLines();
+    ASSERT_EQ(lines.size(), 6u + 3u + 2u);
+    EXPECT_EQ(lines[6], separatorLine());
+
+    // "Стоп" runs the step and returns with the file complete.
+    main.Panel4.onClick();
+    h.scheduler.advance(1000);
+    h.detail.closeDetailBlock();
+    EXPECT_EQ(form.detailLog().writer().pending(), 0u);
+    EXPECT_EQ(fileLines().size(), 6u + 4u + 3u);
+}
+
+TEST_F(UnitDetTest, ErrorsOfATickAndOfTheWriterAreShown) {
+    main.Panel4.setBevelOuter(Bevel::Lowered);
+    main.Timer1.setEnabled(true);
+    h.state.FullScaleEdit.setText("12,5");
+    h.scheduler.advance(1000);
+    ASSERT_EQ(h.boxView.texts.size(), 1u);
+    EXPECT_EQ(h.boxView.texts[0], "'12,5' is not a valid integer value");
+    h.state.FullScaleEdit.setText("10");
+    form.detailLog().writer().waitIdle();
+
+    // A folder where the day's file should be: the write fails, the rows wait.
+    const std::string path = detailFileName(h.clock.now());
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    h.scheduler.advance(2000);
+    EXPECT_FALSE(form.detailLog().flush());
+    h.alarmTick.skorost();
+    ASSERT_FALSE(h.reports.empty());
+    EXPECT_NE(h.reports.back().find(absolutePath(path)), std::string::npos);
+    EXPECT_EQ(form.detailLog().writer().pending(), 2u);
+
+    std::filesystem::remove(path);
+    EXPECT_TRUE(form.detailLog().flush());
+    EXPECT_EQ(fileLines().size(), 6u + 2u + 1u);
+}
+
+}  // namespace
+}  // namespace zeadc::test
