@@ -25,6 +25,7 @@ class Desktop;
 class Clock;
 class Speaker;
 class Canvas;
+class FontChooser;
 class ShellView;
 class EventDispatcher;
 struct MeasurementState;
@@ -44,6 +45,7 @@ struct Services {
     Canvas& canvas;
     ShellView& shell;
     EventDispatcher& dispatcher;
+    FontChooser& fonts;
 };
 
 // Which shared colour a control shows (font or background). The colours window pushes
@@ -125,7 +127,7 @@ struct WindowContext {
     StripChart& chart;
     // Shows an error in the application's box without ending the handler that met it.
     std::function<void(const std::string&)> report;
-    // Writes the settings file from every window's fields.
+    // Writes the settings file from every window's fields: the readings window's sohr.
     std::function<void()> sohr;
     // Applies the shared colours of MeasurementState to every control that the windows
     // declare in colourUses(); run after any colour changes.

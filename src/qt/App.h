@@ -13,7 +13,9 @@
 #include "platform/Dispatcher.h"
 #include "qt/AlsaSpeaker.h"
 #include "qt/FormView.h"
+#include "qt/IndicatorView.h"
 #include "qt/QtCanvas.h"
+#include "qt/QtFontChooser.h"
 #include "qt/QtMessageBoxes.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
@@ -82,8 +84,11 @@ class App {
     AlsaSpeaker speaker_;
     QtCanvas canvas_;
     QtShell shell_;
+    QtFontChooser fonts_;
     std::unique_ptr<Project1> project_;
     std::vector<std::unique_ptr<FormView>> views_;
+    // The indicators have a view of their own, which docks them into one another.
+    std::vector<std::unique_ptr<IndicatorView>> indicatorViews_;
     std::unique_ptr<QMenu> trayMenu_;
     std::string lastHint_;
 };

@@ -2,6 +2,7 @@
 
 // Recording stand-ins for the front end's services: speaker, message boxes, shell.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "app/ShellView.h"
 #include "platform/Dispatcher.h"
+#include "platform/FontDialog.h"
 #include "platform/Services.h"
 
 namespace zeadc::test {
@@ -61,6 +63,20 @@ class FakeShell final : public ShellView {
     bool trayShown = false;
     int quits = 0;
     std::vector<std::string> calls;
+};
+
+// The font dialog: answers in turn (nothing for a cancel); records the fonts it opened with.
+class ScriptedFonts final : public FontChooser {
+  public:
+    std::optional<Font> chooseFont(const Font& initial) override {
+        asked.push_back(initial);
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<std::optional<Font>> answers;
+    std::vector<Font> asked;
 };
 
 }  // namespace zeadc::test

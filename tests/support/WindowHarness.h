@@ -40,7 +40,8 @@ struct WindowHarness {
     RecordingSpeaker speaker;
     RecordingCanvas canvas;
     FakeShell shell;
-    Services services{port, scheduler, desktop, clock, speaker, canvas, shell, dispatcher};
+    ScriptedFonts fonts;
+    Services services{port, scheduler, desktop, clock, speaker, canvas, shell, dispatcher, fonts};
 
     MeasurementState state;
     TickSteps tick;
