@@ -494,15 +494,26 @@ void FormView::resizeEvent(QResizeEvent* event) {
 }
 
 void FormView::closeEvent(QCloseEvent* event) {
+    // The program's end closes every window; that is no operator's close and runs none of
+    // the close handlers (the readings window's would write the settings file).
+    if (!event->spontaneous()) {
+        event->accept();
+        return;
+    }
     if (onCloseBox) {
         onCloseBox();
-    } else {
-        run([this] {
-            if (form_.onClose) form_.onClose();
-            form_.hide();
-        });
+        event->accept();
+        return;
     }
-    event->accept();
+    run([this] {
+        if (form_.onClose) form_.onClose();
+        form_.hide();
+    });
+    // A close handler that failed (a settings write) leaves the window open, as its model is.
+    if (form_.visible())
+        event->ignore();
+    else
+        event->accept();
 }
 
 }  // namespace zeadc

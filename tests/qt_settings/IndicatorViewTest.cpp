@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QScreen>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
 
 #include "platform/Conversions.h"
+#include "platform/Files.h"
 #include "qt/App.h"
 #include "qt/IndicatorView.h"
 #include "support/TempWorkDir.h"
@@ -145,6 +150,44 @@ TEST_F(IndicatorViews, TheCloseBoxHidesTheWindowAsTheToggleDoes) {
     v.close();
     EXPECT_FALSE(form(2).visible());
     EXPECT_FALSE(v.isVisible());
+}
+
+// The program's end closes every window, which is no operator's close: the readings window
+// writes no settings then (only "Выход", "ОК" and its close box do).
+TEST_F(IndicatorViews, TheProgramsEndClosesTheReadingsWindowWithoutSaving) {
+    app->dispatcher().runEvent([&] { app->project().Form7.show(); });
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QApplication::exec();
+    EXPECT_FALSE(fileExists(kSettingsFileName));
+}
+
+// The close box writes the settings; a write that fails leaves the window open.
+TEST_F(IndicatorViews, TheReadingsWindowsCloseBoxSavesOrStaysOpen) {
+    app->dispatcher().runEvent([&] { app->project().Form7.show(); });
+    FormView* readings = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<FormView*>(w); v && &v->form() == &app->project().Form7)
+            readings = v;
+    ASSERT_NE(readings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(readings));
+    // As the window system sends it when the operator clicks the close box.
+    auto closeBox = [&] {
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QApplication::instance()->notify(readings, &close);
+        return close.isAccepted();
+    };
+    std::filesystem::create_directory(kSettingsFileName);
+    EXPECT_FALSE(closeBox());
+    EXPECT_TRUE(readings->isVisible());
+    EXPECT_TRUE(app->project().Form7.visible());
+    ASSERT_EQ(app->boxes().openTexts().size(), 1u);
+
+    std::filesystem::remove(kSettingsFileName);
+    EXPECT_TRUE(closeBox());
+    EXPECT_FALSE(readings->isVisible());
+    EXPECT_FALSE(app->project().Form7.visible());
+    EXPECT_TRUE(fileExists(kSettingsFileName));
 }
 
 }  // namespace

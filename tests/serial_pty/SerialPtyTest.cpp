@@ -176,8 +176,8 @@ TEST_F(SerialPty, ComPortWindowListsOpensAndSwitchesOffThroughTheSimulator) {
     startSimulator(constantWaves());
     // The window on this test's port and link, the other services faked.
     test::WindowHarness h;
-    const Services services{*port,     h.scheduler, h.desktop, h.clock,
-                            h.speaker, h.canvas,    h.shell,   h.dispatcher};
+    const Services services{*port,    h.scheduler, h.desktop,    h.clock, h.speaker,
+                            h.canvas, h.shell,     h.dispatcher, h.fonts};
     WindowContext ctx{state, services, h.windows, h.tick, h.alarmTick, h.detail,
                       *link, h.chart,  {},        {},     {}};
     TForm2 form(ctx);
