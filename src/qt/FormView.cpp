@@ -494,14 +494,15 @@ void FormView::resizeEvent(QResizeEvent* event) {
 }
 
 void FormView::closeEvent(QCloseEvent* event) {
-    // The program's end closes every window; that is no operator's close and runs none of
-    // the close handlers (the readings window's would write the settings file).
-    if (!event->spontaneous()) {
-        event->accept();
+    if (onCloseBox) {
+        // The handler ends the program itself, or keeps the window when it cannot.
+        onCloseBox();
+        event->ignore();
         return;
     }
-    if (onCloseBox) {
-        onCloseBox();
+    // The program's end closes every other window; that is no operator's close and runs
+    // none of the close handlers (the readings window's would write the settings file).
+    if (!event->spontaneous()) {
         event->accept();
         return;
     }

@@ -5,7 +5,6 @@
 #include <QScreen>
 #include <QSpontaneKeyEvent>
 #include <QTest>
-#include <QTimer>
 #include <filesystem>
 
 #include "platform/Conversions.h"
@@ -152,15 +151,6 @@ TEST_F(IndicatorViews, TheCloseBoxHidesTheWindowAsTheToggleDoes) {
     EXPECT_FALSE(v.isVisible());
 }
 
-// The program's end closes every window, which is no operator's close: the readings window
-// writes no settings then (only "Выход", "ОК" and its close box do).
-TEST_F(IndicatorViews, TheProgramsEndClosesTheReadingsWindowWithoutSaving) {
-    app->dispatcher().runEvent([&] { app->project().Form7.show(); });
-    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-    QApplication::exec();
-    EXPECT_FALSE(fileExists(kSettingsFileName));
-}
-
 // The close box writes the settings; a write that fails leaves the window open.
 TEST_F(IndicatorViews, TheReadingsWindowsCloseBoxSavesOrStaysOpen) {
     app->dispatcher().runEvent([&] { app->project().Form7.show(); });
@@ -188,6 +178,14 @@ TEST_F(IndicatorViews, TheReadingsWindowsCloseBoxSavesOrStaysOpen) {
     EXPECT_FALSE(readings->isVisible());
     EXPECT_FALSE(app->project().Form7.visible());
     EXPECT_TRUE(fileExists(kSettingsFileName));
+
+    // The program's end closes every window, which is no operator's close: the readings
+    // window writes nothing for it.
+    std::filesystem::remove(kSettingsFileName);
+    app->dispatcher().runEvent([&] { app->project().Form7.show(); });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(readings));
+    EXPECT_TRUE(readings->close());
+    EXPECT_FALSE(fileExists(kSettingsFileName));
 }
 
 }  // namespace
