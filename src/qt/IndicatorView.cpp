@@ -153,7 +153,7 @@ IndicatorView::IndicatorView(TForm11& form, EventDispatcher& dispatcher)
     column->addWidget(dockArea_);
 
     frame_.setSingleShot(true);
-    frame_.setInterval(kFrameMs);
+    frame_.setInterval(kRefreshMs);
     connect(&frame_, &QTimer::timeout, this, [this] { applyLabel(); });
     formChanges_ = form_.subscribe([this] { syncForm(); });
     labelChanges_ = form_.Label1.subscribe([this] { labelChanged(); });
@@ -196,7 +196,7 @@ int IndicatorView::paintCount() const {
 void IndicatorView::labelChanged() {
     if (labelPending_) return;
     labelPending_ = true;
-    // The tick may rewrite the text a thousand times a second: show it once a frame.
+    // The tick may rewrite the text a thousand times a second: show it 25 times at most.
     frame_.start();
 }
 

@@ -11,8 +11,9 @@
 // outline of where it would land. Hiding a host lets its guests float where they are, so
 // each toggle governs its own channel only.
 //
-// The reading is repainted at most once a frame, and laid out anew only when the text's
-// size changes, however often the tick rewrites it.
+// The reading is repainted at most 25 times a second, and laid out anew only when the
+// text's size changes, however often the tick rewrites it: more is not read from across
+// the room, and each of the five windows' repaints waits for the display server.
 
 #include <QFrame>
 #include <QPointer>
@@ -61,7 +62,7 @@ class IndicatorView final : public QFrame {
     friend class IndicatorTitle;
     friend class IndicatorReading;
 
-    static constexpr int kFrameMs = 16;
+    static constexpr int kRefreshMs = 40;
 
     bool floating() const { return isWindow(); }
     void syncForm();
