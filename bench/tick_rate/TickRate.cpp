@@ -1,8 +1,9 @@
 // Runs the real front end with the emulator at "Скорость, мкс." = 1 for a few seconds,
-// then prints measurement ticks per second and the CPU time used per wall second.
-// With --indicators the five channel indicators are shown, and their repaints and new
-// layouts per second are printed beside. With --screenshot FILE it saves a picture of
-// the main window (and the indicators, when shown) at the end instead.
+// then prints measurement ticks per second and the CPU time used per wall second: first
+// with no formulas, then with five formulas using functions and six outputs watching
+// them. With --indicators the five channel indicators are shown, and their repaints and
+// new layouts per second are printed beside. With --screenshot FILE it saves a picture of
+// the screen at the end instead.
 
 #include <sys/resource.h>
 
@@ -14,13 +15,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "platform/Conversions.h"
 #include "qt/App.h"
 #include "qt/IndicatorView.h"
 
 namespace {
+
+// The keypad's slide takes about two seconds.
+constexpr int kSlideSettleMs = 3000;
 
 double cpuSeconds() {
     rusage usage{};
@@ -29,11 +32,32 @@ double cpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-std::vector<zeadc::IndicatorView*> indicatorViews() {
-    std::vector<zeadc::IndicatorView*> views;
+// Five formulas with functions over all five channels, outputs 1..5 watching F1..F5 and
+// output 6 watching channel 1, the windows open as an operator would have them.
+void useFormulasAndOutputs(zeadc::Project1& p) {
+    const char* formulas[] = {"sin(v1)*cos(v2)+sqrt(abs(v3))", "exp(-v1)*ln(1+abs(v2))",
+                              "arctan(v4)-tanh(v5)+v1^2", "H(v1-v2)*sign(v3)+coth(1+abs(v4))",
+                              "arcsin(v5/20)+sinh(v3/10)"};
+    for (std::size_t k = 0; k < 5; ++k) p.FormFX.FormulaEdit[k].setText(formulas[k]);
+    for (std::size_t k = 0; k < 6; ++k) {
+        p.Form10.SourceBox[k].setItemIndex(k < 5 ? static_cast<int>(k) + 6 : 1);
+        p.Form10.OnEdit[k].setText("1");
+        p.Form10.OffEdit[k].setText("0,5");
+    }
+    p.Form10.show();
+    p.FormFX.show();
+    p.FormFX.Button3Click();  // the keypad slides open
+}
+
+// Repaints and new layouts of the five indicators' readings so far.
+std::pair<int, int> indicatorWork() {
+    std::pair<int, int> work{0, 0};
     for (QWidget* w : QApplication::allWidgets())
-        if (auto* v = qobject_cast<zeadc::IndicatorView*>(w)) views.push_back(v);
-    return views;
+        if (auto* v = qobject_cast<zeadc::IndicatorView*>(w)) {
+            work.first += v->paintCount();
+            work.second += v->layoutCount();
+        }
+    return work;
 }
 
 }  // namespace
@@ -59,9 +83,7 @@ int main(int argc, char** argv) {
     zeadc::setDecimalSeparator(',');
     zeadc::App app;
     zeadc::TForm1& form = app.project().Form1;
-    // A screenshot of the main window alone shows its status bar whole; with the indicators
-    // shown it keeps the height they were placed below.
-    if (!screenshot.empty() && !indicators) app.mainView().resize(form.width(), 420);
+    app.mainView().resize(form.width(), screenshot.empty() ? 387 : 420);
 
     long ticks = 0;
     auto tick = form.Timer2.onTimer;
@@ -77,43 +99,48 @@ int main(int argc, char** argv) {
     });
 
     QElapsedTimer wall;
-    const double cpuStart = cpuSeconds();
-    int paintsStart = 0, layoutsStart = 0;
-    // Counted from the first frame on: showing the windows paints them once.
-    QTimer::singleShot(100, [&] {
-        for (auto* v : indicatorViews())
-            paintsStart += v->paintCount(), layoutsStart += v->layoutCount();
-    });
-    wall.start();
-    QTimer::singleShot(seconds * 1000, [&] {
+    double cpuStart = 0;
+    std::pair<int, int> workStart;
+    auto beginPhase = [&] {
+        ticks = 0;
+        workStart = indicatorWork();
+        cpuStart = cpuSeconds();
+        wall.start();
+    };
+    auto report = [&](const char* what) {
         const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds() - cpuStart;
-        if (screenshot.empty()) {
-            std::printf("indicators %s\n", indicators ? "shown" : "hidden");
-            std::printf("ticks per second: %.0f\n", static_cast<double>(ticks) / elapsed);
-            std::printf("CPU use: %.0f%% of one core (%.2f s CPU in %.2f s)\n",
-                        100.0 * cpu / elapsed, cpu, elapsed);
-            if (indicators) {
-                int paints = -paintsStart, layouts = -layoutsStart;
-                for (auto* v : indicatorViews())
-                    paints += v->paintCount(), layouts += v->layoutCount();
-                const double counted = elapsed - 0.1;
-                std::printf("indicator repaints per second, each of 5: %.1f\n",
-                            paints / counted / 5.0);
-                std::printf("indicator new layouts per second, each of 5: %.1f\n",
-                            layouts / counted / 5.0);
-            }
-        } else {
-            QScreen* screen = QGuiApplication::primaryScreen();
-            QRect r = app.mainView().frameGeometry();
-            for (auto* v : indicatorViews())
-                if (v->isWindow() && v->isVisible()) r = r.united(v->frameGeometry());
-            screen->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-                .save(QString::fromStdString(screenshot));
-            std::printf("screenshot: %s\n", screenshot.c_str());
+        std::printf(
+            "%s: %.0f ticks per second, CPU use %.0f%% of one core (%.2f s CPU in %.2f s)\n", what,
+            static_cast<double>(ticks) / elapsed, 100.0 * cpu / elapsed, cpu, elapsed);
+        if (indicators) {
+            const auto work = indicatorWork();
+            std::printf("  indicators shown: %.1f repaints and %.1f new layouts a second each\n",
+                        (work.first - workStart.first) / elapsed / 5.0,
+                        (work.second - workStart.second) / elapsed / 5.0);
         }
         std::fflush(stdout);
+    };
+    auto screenshotAndQuit = [&] {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        screen->grabWindow(0).save(QString::fromStdString(screenshot));
+        std::printf("screenshot: %s\n", screenshot.c_str());
         QCoreApplication::quit();
+    };
+
+    beginPhase();
+    QTimer::singleShot(seconds * 1000, [&] {
+        if (screenshot.empty()) report("no formulas");
+        app.dispatcher().runEvent([&] { useFormulasAndOutputs(app.project()); });
+        // Measured once the keypad has slid open: the steady state of an operator's screen.
+        QTimer::singleShot(kSlideSettleMs, [&] {
+            beginPhase();
+            QTimer::singleShot(seconds * 1000, [&] {
+                if (!screenshot.empty()) return screenshotAndQuit();
+                report("five formulas, six outputs");
+                QCoreApplication::quit();
+            });
+        });
     });
     return QApplication::exec();
 }

@@ -3,6 +3,9 @@
 // What other windows may use of the main window, looked up in their wire() as
 // windows.get<MainWindow>(). Interface only, so window folders need not link app/.
 
+#include <functional>
+#include <string>
+
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
@@ -24,6 +27,9 @@ class MainWindow {
     virtual void redrawChart() = 0;
     // Sends the six output commands (klu4i).
     virtual void klu4i() = 0;
+    // From now on the application's hints go to the receiver instead of the main window's
+    // status bar, for the rest of the run.
+    virtual void takeHints(std::function<void(const std::string&)> receiver) = 0;
 };
 
 }  // namespace zeadc

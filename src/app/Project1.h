@@ -17,6 +17,8 @@
 #include "core/TickSteps.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
+#include "formula/UnitFX.h"
+#include "outputs/Unit10.h"
 #include "settings/SettingsRecord.h"
 #include "settings/Unit11.h"
 #include "settings/Unit7.h"
@@ -25,7 +27,7 @@ namespace zeadc {
 
 // Commands whose windows are not part of the program yet: shown, but disabled.
 inline constexpr Command kCommandsNotBuiltYet[] = {
-    Command::N5Click, Command::N8Click,  Command::N9Click,  Command::N13Click, Command::N37Click,
+    Command::N5Click, Command::N8Click,  Command::N9Click,  Command::N13Click,
     Command::N6Click, Command::N38Click, Command::N22Click, Command::N18Click,
 };
 
@@ -81,6 +83,8 @@ class Project1 {
     TForm11 Form13{ctx_, 3};
     TForm11 Form14{ctx_, 4};
     TForm11 Form15{ctx_, 5};
+    TForm10 Form10{ctx_};
+    TFormFX FormFX{ctx_};
 
     AlarmMonitor alarms;
 

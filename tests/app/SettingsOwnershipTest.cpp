@@ -67,9 +67,6 @@ struct Field {
 
 // Fields whose windows are not built yet: written back as they were read.
 const std::vector<Field> kKeptAsRead = {
-    {"OnLevel", 240, 288},
-    {"OffLevel", 288, 336},
-    {"SourceChoice", 500, 524},
     {"DetailRateChoice", 528, 532},
 };
 
