@@ -1,7 +1,9 @@
 // Runs the real front end with the emulator at "Скорость, мкс." = 1 for a few seconds,
 // then prints measurement ticks per second and the CPU time used per wall second: first
 // with no formulas, then with five formulas using functions and six outputs watching
-// them. With --screenshot FILE it saves a picture of the screen at the end instead.
+// them. With --indicators the five channel indicators are shown, and their repaints and
+// new layouts per second are printed beside. With --screenshot FILE it saves a picture of
+// the screen at the end instead.
 
 #include <sys/resource.h>
 
@@ -16,6 +18,7 @@
 
 #include "platform/Conversions.h"
 #include "qt/App.h"
+#include "qt/IndicatorView.h"
 
 namespace {
 
@@ -46,16 +49,29 @@ void useFormulasAndOutputs(zeadc::Project1& p) {
     p.FormFX.Button3Click();  // the keypad slides open
 }
 
+// Repaints and new layouts of the five indicators' readings so far.
+std::pair<int, int> indicatorWork() {
+    std::pair<int, int> work{0, 0};
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* v = qobject_cast<zeadc::IndicatorView*>(w)) {
+            work.first += v->paintCount();
+            work.second += v->layoutCount();
+        }
+    return work;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string screenshot;
     std::string interval = "1";
     int seconds = 5;
+    bool indicators = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) screenshot = argv[++i];
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atoi(argv[++i]);
         if (!std::strcmp(argv[i], "--interval") && i + 1 < argc) interval = argv[++i];
+        if (!std::strcmp(argv[i], "--indicators")) indicators = true;
     }
     // A working directory of its own, so no settings file of the operator is read or written.
     const auto dir = std::filesystem::temp_directory_path() / "zeadc-tick-rate";
@@ -76,12 +92,18 @@ int main(int argc, char** argv) {
         tick();
     };
     app.project().state.PollIntervalEdit.setText(interval);
-    app.dispatcher().runEvent([&] { form.N23Click(); });
+    app.dispatcher().runEvent([&] {
+        if (indicators)
+            for (auto& toggle : form.IndicatorToggle) toggle.click();
+        form.N23Click();
+    });
 
     QElapsedTimer wall;
     double cpuStart = 0;
+    std::pair<int, int> workStart;
     auto beginPhase = [&] {
         ticks = 0;
+        workStart = indicatorWork();
         cpuStart = cpuSeconds();
         wall.start();
     };
@@ -91,6 +113,12 @@ int main(int argc, char** argv) {
         std::printf(
             "%s: %.0f ticks per second, CPU use %.0f%% of one core (%.2f s CPU in %.2f s)\n", what,
             static_cast<double>(ticks) / elapsed, 100.0 * cpu / elapsed, cpu, elapsed);
+        if (indicators) {
+            const auto work = indicatorWork();
+            std::printf("  indicators shown: %.1f repaints and %.1f new layouts a second each\n",
+                        (work.first - workStart.first) / elapsed / 5.0,
+                        (work.second - workStart.second) / elapsed / 5.0);
+        }
         std::fflush(stdout);
     };
     auto screenshotAndQuit = [&] {

@@ -56,8 +56,6 @@ void Project1::wire() {
 // Steps whose windows are not part of the program yet. Each line goes when its window lands.
 void Project1::fillStepsOfWindowsNotBuiltYet() {
     auto nothing = [] {};
-    tick_.readings = nothing;    // readings window
-    tick_.indicators = nothing;  // indicator windows
 }
 
 void Project1::wireSerialEvents() {
@@ -96,8 +94,7 @@ void Project1::create() {
 }
 
 SettingsRecord Project1::collectSettings() const {
-    // Fields of windows not built yet keep the values read at start-up: the readings
-    // window's Scale and UnitCode.
+    // Every window writes its own fields; the record as read only fills what none writes.
     SettingsRecord r = stored_ ? *stored_ : defaultSettingsRecord();
     for (const Window* w : windows_.list()) w->save(r);
     return r;

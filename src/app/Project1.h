@@ -24,14 +24,14 @@
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
 #include "settings/Unit6.h"
+#include "settings/Unit11.h"
+#include "settings/Unit7.h"
 
 namespace zeadc {
 
 // Commands whose windows are not part of the program yet: shown, but disabled.
 inline constexpr Command kCommandsNotBuiltYet[] = {
-    Command::N5Click,  Command::N8Click,  Command::N9Click,  Command::N35Click,
-    Command::N15Click, Command::N21Click, Command::N31Click,
-    Command::N41Click, Command::N51Click, Command::N18Click,
+    Command::N5Click, Command::N8Click, Command::N9Click, Command::N18Click,
 };
 
 class Project1 {
@@ -44,7 +44,8 @@ class Project1 {
     // timers fire only afterwards.
     void create();
 
-    // The settings writer: the record as read, with every window's own fields as they are now.
+    // The settings writer behind the readings window's sohr (its "ОК" and close box) and
+    // the exit command: the record as read, with every window's own fields as they are now.
     void sohr();
     SettingsRecord collectSettings() const;
 
@@ -81,7 +82,13 @@ class Project1 {
     TForm3 Form3{ctx_};
     TForm5 Form5{ctx_};
     TForm6 Form6{ctx_};
+    TForm7 Form7{ctx_};
     TForm8 Form8{ctx_};
+    TForm11 Form11{ctx_, 1};
+    TForm11 Form12{ctx_, 2};
+    TForm11 Form13{ctx_, 3};
+    TForm11 Form14{ctx_, 4};
+    TForm11 Form15{ctx_, 5};
     TForm10 Form10{ctx_};
     TFormFX FormFX{ctx_};
     TFormDet FormDet{ctx_};

@@ -25,6 +25,7 @@ class Desktop;
 class Clock;
 class Speaker;
 class Canvas;
+class FontChooser;
 class ShellView;
 class ColourPicker;
 class EventDispatcher;
@@ -46,6 +47,7 @@ struct Services {
     ShellView& shell;
     EventDispatcher& dispatcher;
     ColourPicker& colourPicker;
+    FontChooser& fonts;
 };
 
 // Which shared colour a control shows (font or background). The colours window pushes
@@ -127,7 +129,7 @@ struct WindowContext {
     StripChart& chart;
     // Shows an error in the application's box without ending the handler that met it.
     std::function<void(const std::string&)> report;
-    // Writes the settings file from every window's fields.
+    // Writes the settings file from every window's fields: the readings window's sohr.
     std::function<void()> sohr;
     // Applies one shared colour of MeasurementState, just changed, to every control that
     // the windows declare in colourUses() for it (app/ColourPush.h); channel is 1..5 for

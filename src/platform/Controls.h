@@ -39,6 +39,9 @@ struct Font {
     int size = 8;  // points; 0 means use pixelHeight
     int pixelHeight = 0;
     bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
     Color color = clWindowText;
     bool operator==(const Font&) const = default;
 };

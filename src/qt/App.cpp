@@ -115,8 +115,8 @@ App::App()
     // The program ends by its exit command or the main window's close box only: closing the
     // last visible window while the main one sits in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    project_ = std::make_unique<Project1>(Services{port_, timers_, desktop_, clock_, tones_,
-                                                   canvas_, shell_, dispatcher_, colourPicker_});
+    project_ = std::make_unique<Project1>(Services{port_, timers_, desktop_, clock_, tones_, canvas_,
+                                                   shell_, dispatcher_, colourPicker_, fonts_});
     buildViews();
     buildMenus();
     shell_.setMainWindow(&mainView());
@@ -155,8 +155,12 @@ void App::buildViews() {
         lastHint_ = hint;
         dispatcher_.runEvent([&] { project_->Form1.ApplicationEvents1Hint(hint); });
     };
-    for (Form* form : project_->forms())
-        views_.push_back(std::make_unique<FormView>(*form, dispatcher_, hints));
+    for (Window* window : project_->windows()) {
+        if (auto* indicator = dynamic_cast<TForm11*>(window))
+            indicatorViews_.push_back(std::make_unique<IndicatorView>(*indicator, dispatcher_));
+        else
+            views_.push_back(std::make_unique<FormView>(window->form(), dispatcher_, hints));
+    }
     FormView& main = mainView();
     main.setWindowIcon(applicationIcon());
     main.onLayout = [this] { reportChartPanel(); };

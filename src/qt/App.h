@@ -14,8 +14,10 @@
 #include "platform/ToneQueue.h"
 #include "qt/AlsaSpeaker.h"
 #include "qt/FormView.h"
+#include "qt/IndicatorView.h"
 #include "qt/QtCanvas.h"
 #include "qt/QtColourPicker.h"
+#include "qt/QtFontChooser.h"
 #include "qt/QtMessageBoxes.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
@@ -98,8 +100,11 @@ class App {
     QtColourPicker colourPicker_;
     QtCanvas canvas_;
     QtShell shell_;
+    QtFontChooser fonts_;
     std::unique_ptr<Project1> project_;
     std::vector<std::unique_ptr<FormView>> views_;
+    // The indicators have a view of their own, which docks them into one another.
+    std::vector<std::unique_ptr<IndicatorView>> indicatorViews_;
     std::unique_ptr<QMenu> trayMenu_;
     std::string lastHint_;
     std::unique_ptr<TerminationSignals> signals_;

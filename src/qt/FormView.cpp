@@ -560,11 +560,21 @@ void FormView::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The program's end closes every other window; that is no operator's close and runs
+    // none of the close handlers (the readings window's would write the settings file).
+    if (!event->spontaneous()) {
+        event->accept();
+        return;
+    }
     run([this] {
         if (form_.onClose) form_.onClose();
         form_.hide();
     });
-    event->accept();
+    // A close handler that failed (a settings write) leaves the window open, as its model is.
+    if (form_.visible())
+        event->ignore();
+    else
+        event->accept();
 }
 
 }  // namespace zeadc

@@ -23,7 +23,7 @@ class AppFixture : public ::testing::Test {
     // Builds the program; the settings file, if any, must be in place first.
     Project1& start() {
         project = std::make_unique<Project1>(
-            Services{port, scheduler, desktop, clock, speaker, canvas, shell, dispatcher, picker});
+            Services{port, scheduler, desktop, clock, speaker, canvas, shell, dispatcher, picker, fonts});
         dispatcher.runEvent([this] { project->create(); });
         project->Form1.setChartPanelSize(1775, 265);
         return *project;
@@ -46,6 +46,7 @@ class AppFixture : public ::testing::Test {
     RecordingCanvas canvas;
     FakeShell shell;
     ScriptedPicker picker;
+    ScriptedFonts fonts;
     std::unique_ptr<Project1> project;
 };
 

@@ -67,8 +67,6 @@ struct Field {
 
 // Fields whose windows are not built yet: written back as they were read.
 const std::vector<Field> kKeptAsRead = {
-    {"Scale", 0, 160},
-    {"UnitCode", 336, 396},
 };
 
 TEST_F(SettingsOwnership, EachFieldIsWrittenByOneWindowOrKeptAsRead) {

@@ -12,6 +12,7 @@
 #include "app/ShellView.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatcher.h"
+#include "platform/FontDialog.h"
 #include "platform/Services.h"
 
 namespace zeadc::test {
@@ -86,6 +87,20 @@ class ScriptedPicker final : public ColourPicker {
     }
     std::vector<std::optional<Color>> answers;
     std::vector<Color> openedWith;
+};
+
+// The font dialog: answers in turn (nothing for a cancel); records the fonts it opened with.
+class ScriptedFonts final : public FontChooser {
+  public:
+    std::optional<Font> chooseFont(const Font& initial) override {
+        asked.push_back(initial);
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<std::optional<Font>> answers;
+    std::vector<Font> asked;
 };
 
 }  // namespace zeadc::test

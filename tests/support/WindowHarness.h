@@ -41,7 +41,9 @@ struct WindowHarness {
     RecordingCanvas canvas;
     FakeShell shell;
     ScriptedPicker picker;
-    Services services{port, scheduler, desktop, clock, speaker, canvas, shell, dispatcher, picker};
+    ScriptedFonts fonts;
+    Services services{port,   scheduler, desktop,    clock,  speaker,
+                      canvas, shell,     dispatcher, picker, fonts};
 
     MeasurementState state;
     TickSteps tick;

@@ -70,7 +70,8 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceWithinOneAlarmTick) {
     test::RecordingSpeaker speaker;
     test::RecordingCanvas canvas;
     test::FakeShell shell;
-    Project1 p(Services{port, timers, desktop, clock, speaker, canvas, shell, dispatcher});
+    test::ScriptedFonts fonts;
+    Project1 p(Services{port, timers, desktop, clock, speaker, canvas, shell, dispatcher, fonts});
     dispatcher.runEvent([&] { p.create(); });
 
     p.Form10.OnEdit[0].setText("5");

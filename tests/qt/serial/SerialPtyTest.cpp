@@ -182,7 +182,7 @@ TEST_F(SerialPty, ComPortWindowListsOpensAndSwitchesOffThroughTheSimulator) {
     // The window on this test's port and link, the other services faked.
     test::WindowHarness h;
     const Services services{*port,    h.scheduler, h.desktop,    h.clock, h.speaker,
-                            h.canvas, h.shell,     h.dispatcher, h.picker};
+                            h.canvas, h.shell,     h.dispatcher, h.picker, h.fonts};
     WindowContext ctx{state, services, h.windows, h.tick, h.alarmTick, h.detail,
                       *link, h.chart,  {},        {},     {}};
     TForm2 form(ctx);

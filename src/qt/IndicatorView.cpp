@@ -1,0 +1,365 @@
+#include "qt/IndicatorView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "qt/QtFonts.h"
+
+namespace zeadc {
+
+namespace {
+
+constexpr Qt::WindowFlags kFloatingFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+}  // namespace
+
+// The strip the indicator is dragged by, with its caption and a close button.
+class IndicatorTitle final : public QWidget {
+  public:
+    explicit IndicatorTitle(IndicatorView& view) : QWidget(&view), view_(view) {
+        QFont small = font();
+        small.setPointSize(7);
+        setFont(small);
+        close_ = new QToolButton(this);
+        close_->setAutoRaise(true);
+        close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        close_->setIconSize(QSize(10, 10));
+        close_->setToolTip(QString::fromUtf8("Скрыть"));
+        connect(close_, &QToolButton::clicked, this,
+                [this] { view_.run([this] { view_.form().hide(); }); });
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(4, 0, 0, 0);
+        row->addStretch(1);
+        row->addWidget(close_);
+        setCursor(Qt::SizeAllCursor);
+    }
+    void setCaption(const QString& caption) {
+        if (caption_ == caption) return;
+        caption_ = caption;
+        update();
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(font());
+        return {fm.horizontalAdvance(caption_) + 24, std::max(fm.height() + 2, 14)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window).darker(125));
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption_);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) view_.pressTitle(e->globalPosition().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { view_.dragTitle(e->globalPosition().toPoint()); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) view_.releaseTitle(e->globalPosition().toPoint());
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        // As with docked tool windows: a double click on the strip floats it.
+        if (e->button() == Qt::LeftButton && !view_.floating())
+            view_.floatAt(view_.mapToGlobal(QPoint(0, 0)) + QPoint(16, 16));
+    }
+
+  private:
+    IndicatorView& view_;
+    QToolButton* close_;
+    QString caption_;
+};
+
+// The reading: painted text in the label's font and colour, exactly the text's size.
+class IndicatorReading final : public QWidget {
+  public:
+    explicit IndicatorReading(IndicatorView& view) : QWidget(&view), view_(view) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    // True when the size changed, which lays the window out anew.
+    bool show(const QString& text, const QFont& font, const QColor& colour, const QColor& back) {
+        if (font != font_) {
+            font_ = font;
+            setFont(font);
+        }
+        text_ = text;
+        colour_ = colour;
+        back_ = back;
+        const QFontMetrics fm(font_);
+        const QSize want(std::max(fm.horizontalAdvance(text_), 1), fm.height());
+        update();
+        if (want == size_) return false;
+        size_ = want;
+        setFixedSize(want);
+        return true;
+    }
+    QSize sizeHint() const override { return size_; }
+    int paints = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter p(this);
+        p.fillRect(rect(), back_);
+        p.setFont(font_);
+        p.setPen(colour_);
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+    void mousePressEvent(QMouseEvent* e) override { pressed_ = e->button() == Qt::LeftButton; }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!pressed_ || e->button() != Qt::LeftButton) return;
+        pressed_ = false;
+        if (!rect().contains(e->position().toPoint())) return;
+        Label& label = view_.form().Label1;
+        if (label.onClick) view_.run(label.onClick);
+    }
+
+  private:
+    IndicatorView& view_;
+    QString text_;
+    QFont font_;
+    QColor colour_;
+    QColor back_;
+    QSize size_;
+    bool pressed_ = false;
+};
+
+IndicatorView::IndicatorView(TForm11& form, EventDispatcher& dispatcher)
+    : QFrame(nullptr, kFloatingFlags), form_(form), dispatcher_(dispatcher) {
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(0);
+    // The window is exactly as large as what it shows.
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    title_ = new IndicatorTitle(*this);
+    reading_ = new IndicatorReading(*this);
+    dockArea_ = new QWidget(this);
+    auto* docked = new QVBoxLayout(dockArea_);
+    docked->setContentsMargins(0, 0, 0, 0);
+    docked->setSpacing(2);
+    column->addWidget(title_);
+    column->addWidget(reading_);
+    column->addWidget(dockArea_);
+
+    frame_.setSingleShot(true);
+    frame_.setInterval(kRefreshMs);
+    connect(&frame_, &QTimer::timeout, this, [this] { applyLabel(); });
+    formChanges_ = form_.subscribe([this] { syncForm(); });
+    labelChanges_ = form_.Label1.subscribe([this] { labelChanged(); });
+    applyLabel();
+    syncForm();
+}
+
+IndicatorView::~IndicatorView() {
+    // Guests are views of their own: they leave before this widget deletes its children.
+    for (IndicatorView* guest : guests()) guest->setParent(nullptr);
+}
+
+IndicatorView* IndicatorView::host() const {
+    if (floating()) return nullptr;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* v = qobject_cast<IndicatorView*>(w)) return v;
+    return nullptr;
+}
+
+std::vector<IndicatorView*> IndicatorView::guests() const {
+    std::vector<IndicatorView*> list;
+    auto* layout = dockArea_->layout();
+    for (int i = 0; i < layout->count(); ++i)
+        if (auto* v = qobject_cast<IndicatorView*>(layout->itemAt(i)->widget())) list.push_back(v);
+    return list;
+}
+
+QWidget* IndicatorView::titleStrip() const {
+    return title_;
+}
+
+QWidget* IndicatorView::reading() const {
+    return reading_;
+}
+
+int IndicatorView::paintCount() const {
+    return reading_->paints;
+}
+
+void IndicatorView::labelChanged() {
+    if (labelPending_) return;
+    labelPending_ = true;
+    // The tick may rewrite the text a thousand times a second: show it 25 times at most.
+    frame_.start();
+}
+
+void IndicatorView::applyLabel() {
+    labelPending_ = false;
+    frame_.stop();
+    const Label& label = form_.Label1;
+    if (reading_->show(QString::fromStdString(label.caption()), toQFont(label.font()),
+                       toQColor(label.fontColor()), toQColor(form_.color())))
+        ++layoutCount_;
+}
+
+void IndicatorView::syncForm() {
+    // The window's own move, reported to the model, needs nothing back.
+    if (reporting_) return;
+    syncing_ = true;
+    title_->setCaption(QString::fromStdString(form_.caption()));
+    const QColor back = toQColor(form_.color());
+    if (palette().color(QPalette::Window) != back) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, back);
+        setPalette(p);
+        labelChanged();  // the reading's background
+    }
+    if (floating()) {
+        const QPoint want(form_.left(), form_.top());
+        if (pos() != want) move(want);
+    }
+    if (form_.visible()) {
+        // Shown as it stands now, not a frame later.
+        if (labelPending_) applyLabel();
+        if (!isVisible()) show();
+        if (floating()) raise();
+    } else if (isVisible() || !isHidden()) {
+        if (floating()) releaseGuests();
+        hide();
+    }
+    syncing_ = false;
+}
+
+void IndicatorView::releaseGuests() {
+    for (IndicatorView* guest : guests()) guest->floatAt(guest->mapToGlobal(QPoint(0, 0)));
+}
+
+void IndicatorView::dockInto(IndicatorView& target) {
+    // Never into itself or into one of its own guests.
+    for (QWidget* w = &target; w; w = w->parentWidget())
+        if (w == this) return;
+    if (host() == &target) return;
+    hide();
+    setParent(target.dockArea_, Qt::Widget);
+    target.dockArea_->layout()->addWidget(this);
+    setVisible(form_.visible());
+}
+
+void IndicatorView::floatAt(const QPoint& topLeft) {
+    if (!floating()) {
+        hide();
+        if (QWidget* area = parentWidget(); area && area->layout())
+            area->layout()->removeWidget(this);
+        setParent(nullptr, kFloatingFlags);
+    }
+    move(topLeft);
+    reporting_ = true;
+    form_.setPosition(topLeft.x(), topLeft.y());
+    reporting_ = false;
+    if (form_.visible()) {
+        show();
+        raise();
+    }
+}
+
+void IndicatorView::moveEvent(QMoveEvent* event) {
+    QFrame::moveEvent(event);
+    if (syncing_ || !floating() || !isVisible()) return;
+    reporting_ = true;
+    form_.setPosition(x(), y());
+    reporting_ = false;
+}
+
+void IndicatorView::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    form_.setClientSize(width(), height());
+}
+
+void IndicatorView::closeEvent(QCloseEvent* event) {
+    // Closed by its close box or by the program's end: hidden, as the toggle hides it.
+    // Refusing would keep the program from ending.
+    run([this] { form_.hide(); });
+    event->accept();
+}
+
+void IndicatorView::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (!highlighted_) return;
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::Highlight), 3);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
+}
+
+// --- dragging by the title strip ---------------------------------------------------
+
+void IndicatorView::pressTitle(const QPoint& global) {
+    pressed_ = true;
+    dragging_ = false;
+    pressGlobal_ = global;
+    pressOffset_ = global - mapToGlobal(QPoint(0, 0));
+}
+
+void IndicatorView::dragTitle(const QPoint& global) {
+    if (!pressed_) return;
+    if (!dragging_) {
+        if ((global - pressGlobal_).manhattanLength() < QApplication::startDragDistance()) return;
+        dragging_ = true;
+    }
+    const QRect landing(global - pressOffset_, size());
+    if (floating()) {
+        move(landing.topLeft());
+    } else {
+        if (!outline_) outline_ = std::make_unique<QRubberBand>(QRubberBand::Rectangle);
+        outline_->setGeometry(landing);
+        outline_->show();
+    }
+    setDropTarget(dropTargetAt(global));
+}
+
+void IndicatorView::releaseTitle(const QPoint& global) {
+    if (!pressed_) return;
+    pressed_ = false;
+    if (!dragging_) return;
+    dragging_ = false;
+    if (outline_) outline_->hide();
+    IndicatorView* target = dropTargetAt(global);
+    setDropTarget(nullptr);
+    if (target) {
+        dockInto(*target);
+    } else if (!floating() && !window()->frameGeometry().contains(global)) {
+        floatAt(global - pressOffset_);
+    }
+}
+
+IndicatorView* IndicatorView::dropTargetAt(const QPoint& global) const {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* v = qobject_cast<IndicatorView*>(w);
+        // Dropped on its own window it stays where it is.
+        if (!v || v == this || v == window() || !v->isVisible()) continue;
+        if (v->frameGeometry().contains(global)) return v;
+    }
+    return nullptr;
+}
+
+void IndicatorView::setDropTarget(IndicatorView* target) {
+    if (dropTarget_ == target) return;
+    if (dropTarget_) {
+        dropTarget_->highlighted_ = false;
+        dropTarget_->update();
+    }
+    dropTarget_ = target;
+    if (target) {
+        target->highlighted_ = true;
+        target->update();
+    }
+}
+
+}  // namespace zeadc

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QSpontaneKeyEvent>
+#include <QTest>
+#include <filesystem>
+
+#include "platform/Conversions.h"
+#include "platform/Files.h"
+#include "qt/App.h"
+#include "qt/IndicatorView.h"
+#include "support/TempWorkDir.h"
+
+namespace zeadc {
+namespace {
+
+class IndicatorViews : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "qt_settings_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+    void SetUp() override {
+        setDecimalSeparator(',');
+        app = std::make_unique<App>();
+    }
+
+    TForm11& form(int c) {
+        TForm11* all[] = {&app->project().Form11, &app->project().Form12, &app->project().Form13,
+                          &app->project().Form14, &app->project().Form15};
+        return *all[c - 1];
+    }
+    IndicatorView& view(int c) {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = qobject_cast<IndicatorView*>(w); v && v->form().channel() == c) return *v;
+        throw std::logic_error("no view");
+    }
+    IndicatorView& shown(int c, int x, int y) {
+        app->dispatcher().runEvent([&] {
+            form(c).setPosition(x, y);
+            form(c).show();
+        });
+        IndicatorView& v = view(c);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&v));
+        return v;
+    }
+    // Drags an indicator by its title strip to a point on the screen and lets go there.
+    void dragTo(IndicatorView& v, const QPoint& global) {
+        QWidget* strip = v.titleStrip();
+        QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(6, 4));
+        QTest::mouseMove(strip, QPoint(40, 4));
+        QTest::mouseMove(strip, strip->mapFromGlobal(global));
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->mapFromGlobal(global));
+    }
+
+    test::TempWorkDir dir;
+    std::unique_ptr<App> app;
+};
+
+TEST_F(IndicatorViews, FloatOnTopWithTheirCaptionSizedToTheReading) {
+    IndicatorView& v = shown(3, 200, 500);
+    EXPECT_TRUE(v.isWindow());
+    EXPECT_TRUE(v.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(v.pos(), QPoint(200, 500));
+    const QFontMetrics fm(v.reading()->font());
+    EXPECT_EQ(v.reading()->width(), fm.horizontalAdvance("00,00"));
+    EXPECT_EQ(v.reading()->font().pointSize(),
+              indicatorFontSize(QGuiApplication::primaryScreen()->size().width()));
+    // Clicking the toggle again hides it.
+    app->dispatcher().runEvent([&] { app->project().Form1.IndicatorToggle[2].click(); });
+    EXPECT_FALSE(v.isVisible());
+}
+
+TEST_F(IndicatorViews, AThousandNewTextsAreShownByOneLayoutAndOneRepaint) {
+    IndicatorView& v = shown(1, 0, 400);
+    QTRY_VERIFY(v.paintCount() > 0);
+    const int paints = v.paintCount();
+    const int layouts = v.layoutCount();
+    TForm11& f = form(1);
+    for (int i = 0; i < 1000; ++i) f.showReading(i / 10.0, "В");
+    QTRY_VERIFY(v.paintCount() > paints);
+    QApplication::processEvents();
+    EXPECT_EQ(v.paintCount(), paints + 1);
+    EXPECT_LE(v.layoutCount(), layouts + 1);
+    const QFontMetrics fm(v.reading()->font());
+    EXPECT_EQ(v.reading()->width(), fm.horizontalAdvance(QString::fromUtf8("99,90 В")));
+}
+
+TEST_F(IndicatorViews, DragOntoAnotherDocksAndDragOutFloatsAgain) {
+    IndicatorView& host = shown(1, 100, 400);
+    IndicatorView& guest = shown(2, 700, 400);
+    const int hostHeight = host.height();
+    dragTo(guest, host.frameGeometry().center());
+    ASSERT_EQ(guest.host(), &host);
+    EXPECT_FALSE(guest.isWindow());
+    EXPECT_TRUE(guest.isVisible());
+    QTRY_VERIFY(host.height() > hostHeight);
+    EXPECT_EQ(host.guests(), std::vector<IndicatorView*>{&guest});
+
+    // Nothing docks into its own guest.
+    guest.dockInto(host);
+    host.dockInto(guest);
+    EXPECT_TRUE(host.isWindow());
+
+    // Out of the host by its strip: it floats where it was let go.
+    const QPoint away(900, 700);
+    QWidget* strip = guest.titleStrip();
+    QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(6, 4));
+    QTest::mouseMove(strip, QPoint(40, 4));
+    QTest::mouseMove(strip, strip->mapFromGlobal(away));
+    const QPoint grip = strip->mapTo(&guest, QPoint(6, 4));
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->mapFromGlobal(away));
+    EXPECT_EQ(guest.host(), nullptr);
+    EXPECT_TRUE(guest.isWindow());
+    EXPECT_TRUE(guest.isVisible());
+    EXPECT_EQ(guest.pos(), away - grip);
+    EXPECT_EQ(form(2).left(), guest.x());
+    QTRY_COMPARE(host.height(), hostHeight);
+}
+
+TEST_F(IndicatorViews, HidingAHostLeavesItsGuestsFloatingWhereTheyAre) {
+    IndicatorView& host = shown(4, 100, 400);
+    IndicatorView& guest = shown(5, 700, 400);
+    guest.dockInto(host);
+    QApplication::processEvents();
+    const QPoint where = guest.mapToGlobal(QPoint(0, 0));
+    app->dispatcher().runEvent([&] { form(4).hide(); });
+    EXPECT_FALSE(host.isVisible());
+    EXPECT_TRUE(guest.isWindow());
+    EXPECT_TRUE(guest.isVisible());
+    EXPECT_EQ(guest.pos(), where);
+
+    // A hidden guest stays hidden in its host and comes back there.
+    app->dispatcher().runEvent([&] { form(4).show(); });
+    guest.dockInto(host);
+    app->dispatcher().runEvent([&] { form(5).hide(); });
+    EXPECT_FALSE(guest.isVisible());
+    app->dispatcher().runEvent([&] { form(5).show(); });
+    EXPECT_EQ(guest.host(), &host);
+    EXPECT_TRUE(guest.isVisible());
+}
+
+TEST_F(IndicatorViews, TheCloseBoxHidesTheWindowAsTheToggleDoes) {
+    IndicatorView& v = shown(2, 10, 400);
+    v.close();
+    EXPECT_FALSE(form(2).visible());
+    EXPECT_FALSE(v.isVisible());
+}
+
+// The close box writes the settings; a write that fails leaves the window open.
+TEST_F(IndicatorViews, TheReadingsWindowsCloseBoxSavesOrStaysOpen) {
+    app->dispatcher().runEvent([&] { app->project().Form7.show(); });
+    FormView* readings = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<FormView*>(w); v && &v->form() == &app->project().Form7)
+            readings = v;
+    ASSERT_NE(readings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(readings));
+    // As the window system sends it when the operator clicks the close box.
+    auto closeBox = [&] {
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QApplication::instance()->notify(readings, &close);
+        return close.isAccepted();
+    };
+    std::filesystem::create_directory(kSettingsFileName);
+    EXPECT_FALSE(closeBox());
+    EXPECT_TRUE(readings->isVisible());
+    EXPECT_TRUE(app->project().Form7.visible());
+    ASSERT_EQ(app->boxes().openTexts().size(), 1u);
+
+    std::filesystem::remove(kSettingsFileName);
+    EXPECT_TRUE(closeBox());
+    EXPECT_FALSE(readings->isVisible());
+    EXPECT_FALSE(app->project().Form7.visible());
+    EXPECT_TRUE(fileExists(kSettingsFileName));
+
+    // The program's end closes every window, which is no operator's close: the readings
+    // window writes nothing for it.
+    std::filesystem::remove(kSettingsFileName);
+    app->dispatcher().runEvent([&] { app->project().Form7.show(); });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(readings));
+    EXPECT_TRUE(readings->close());
+    EXPECT_FALSE(fileExists(kSettingsFileName));
+}
+
+}  // namespace
+}  // namespace zeadc
