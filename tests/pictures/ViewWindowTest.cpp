@@ -1,0 +1,211 @@
+// The picture commands of the main window and the picture view window, on real files in
+// a scratch working directory, with scripted dialogs and a recording printer.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "PictureFakes.h"
+#include "pictures/Bitmap.h"
+#include "pictures/ChartPictures.h"
+#include "pictures/JpegDecoder.h"
+#include "pictures/PictureFile.h"
+#include "pictures/Unit4.h"
+#include "platform/Files.h"
+#include "support/TempWorkDir.h"
+
+namespace zeadc::test {
+namespace {
+
+class ViewWindowTest : public ::testing::Test {
+  protected:
+    ViewWindowTest() { view.FormCreate(); }
+
+    std::string fullPath(const std::string& name) const { return (dir.path() / name).string(); }
+
+    TempWorkDir dir;
+    FakeDialogs dialogs;
+    RecordingPrinter printer;
+    BitmapOnlyCodecs codecs;
+    FixedClock clock{DateTime{2008, 2, 1, 9, 5, 3}};
+    FakeChart chart{placePicture(1920, 1080)};
+    ChartWindow window{833, 387, 688, 311};
+    TForm4 view{{dialogs, printer, codecs, clock}};
+    ChartPictures pictures{{chart, dialogs, printer, clock, [this] { return window; }}, view};
+};
+
+TEST_F(ViewWindowTest, CreatedHiddenUnderTheToolBar) {
+    EXPECT_FALSE(view.visible());
+    EXPECT_EQ(view.left(), 0);
+    EXPECT_EQ(view.top(), 77);
+    EXPECT_EQ(view.caption(), "Просмотр");
+    EXPECT_TRUE(view.stayOnTop());
+    EXPECT_FALSE(view.Button2.visible());
+    EXPECT_EQ(view.Button1.caption(), "Печать");
+}
+
+TEST_F(ViewWindowTest, SaveProposesTheDateNameAndWritesTheSnapshot) {
+    dialogs.saveAnswers = {std::string("chart.picture")};  // any extension, none added
+    pictures.N5Click();
+    EXPECT_EQ(dialogs.saveDefaults, std::vector<std::string>{"02.01.08_09.05.03.bmp"});
+    EXPECT_EQ(dialogs.saveFilters, std::vector<std::string>{"Bitmaps (*.bmp)|*.bmp"});
+    EXPECT_EQ(readWholeFile("chart.picture"), encodeBitmap(makeChartSnapshot(chart, window)));
+    EXPECT_TRUE(dialogs.replaceQuestions.empty());
+    EXPECT_FALSE(std::filesystem::exists("tmp.bmp"));
+}
+
+TEST_F(ViewWindowTest, SaveCancelledWritesNothing) {
+    dialogs.saveAnswers = {std::nullopt};
+    pictures.N5Click();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(ViewWindowTest, SaveAsksBeforeReplacingAFile) {
+    writeFileAtomic("old.bmp", "keep me");
+    dialogs.saveAnswers = {std::string("old.bmp"), std::string("old.bmp")};
+    dialogs.replaceAnswer = false;
+    pictures.N5Click();
+    EXPECT_EQ(readWholeFile("old.bmp"), "keep me");
+    dialogs.replaceAnswer = true;
+    pictures.N5Click();
+    EXPECT_EQ(readWholeFile("old.bmp"), encodeBitmap(makeChartSnapshot(chart, window)));
+    EXPECT_EQ(dialogs.replaceQuestions.size(), 2u);
+}
+
+TEST_F(ViewWindowTest, SaveIntoAFolderThatCannotBeWrittenIsAnError) {
+    dialogs.saveAnswers = {std::string("no-such-folder/chart.bmp")};
+    EXPECT_THROW(pictures.N5Click(), FileError);
+}
+
+TEST_F(ViewWindowTest, ScreenPrintWritesTmpBmpAndPrintsTheSnapshot) {
+    pictures.N9Click();
+    const Picture snapshot = makeChartSnapshot(chart, window);
+    EXPECT_EQ(readWholeFile("tmp.bmp"), encodeBitmap(snapshot));
+    EXPECT_EQ(printer.dialogs, 1);
+    EXPECT_EQ(printer.drawn, snapshot);
+    EXPECT_EQ(printer.drawnAt.height(), 1824);
+    ASSERT_EQ(printer.texts.size(), 2u);
+    EXPECT_EQ(printer.texts[0].text, "Распечатано с экрана программы ЗЕ-VED1");
+    EXPECT_EQ(printer.texts[1].y, 1924);
+    EXPECT_FALSE(view.visible());
+    EXPECT_EQ(*view.Image1.picture(), snapshot);
+}
+
+TEST_F(ViewWindowTest, ScreenPrintCancelledStillLeavesTmpBmpAndTheHiddenSnapshot) {
+    printer.confirm = false;
+    pictures.N9Click();
+    EXPECT_TRUE(std::filesystem::exists("tmp.bmp"));
+    EXPECT_TRUE(printer.log.empty());
+    EXPECT_FALSE(view.visible());
+    ASSERT_TRUE(view.Image1.picture());
+    EXPECT_EQ(view.Image1.picture()->width, 679);
+    EXPECT_EQ(view.width(), 679);
+    EXPECT_EQ(view.height(), 258);
+}
+
+TEST_F(ViewWindowTest, ScreenPrintStopsBeforeTheDialogWhenTmpBmpCannotBeWritten) {
+    std::filesystem::create_directory("tmp.bmp");
+    EXPECT_THROW(pictures.N9Click(), FileError);
+    EXPECT_EQ(printer.dialogs, 0);
+    EXPECT_FALSE(view.Image1.picture());
+}
+
+TEST_F(ViewWindowTest, ViewCancelledLeavesTheWindowHidden) {
+    dialogs.openAnswers = {std::nullopt};
+    pictures.N8Click();
+    EXPECT_FALSE(view.visible());
+    EXPECT_EQ(dialogs.openFilters, std::vector<std::string>{openPictureFilter()});
+}
+
+TEST_F(ViewWindowTest, ViewShowsThePictureAtItsSizeAndPrintsItWithItsPath) {
+    saveBitmap("shown.bmp", placePicture(300, 200));
+    dialogs.openAnswers = {fullPath("shown.bmp")};
+    pictures.N8Click();
+    EXPECT_TRUE(view.visible());
+    EXPECT_TRUE(view.Image1.visible());
+    EXPECT_EQ(view.Image1.bounds().width, 300);
+    EXPECT_EQ(view.Image1.bounds().height, 200);
+    EXPECT_EQ(view.width(), 300);
+    EXPECT_EQ(view.FileName(), fullPath("shown.bmp"));
+
+    view.Button1.click();
+    ASSERT_EQ(printer.texts.size(), 2u);
+    EXPECT_EQ(printer.texts[0].text, "Распечатано из файла " + fullPath("shown.bmp"));
+    EXPECT_EQ(printer.drawnAt.height(), 3200);  // 4800 / 300 * 200
+    EXPECT_EQ(printer.drawn, placePicture(300, 200));
+}
+
+TEST_F(ViewWindowTest, APictureSmallerThanThePrintButtonKeepsTheButtonInTheWindow) {
+    saveBitmap("tiny.bmp", Picture(10, 5));
+    dialogs.openAnswers = {fullPath("tiny.bmp")};
+    pictures.N8Click();
+    EXPECT_EQ(view.width(), 75);
+    EXPECT_EQ(view.height(), 25);
+}
+
+TEST_F(ViewWindowTest, AFileThatIsNotAPictureIsReportedAndChangesNothing) {
+    saveBitmap("good.bmp", Picture(40, 30));
+    dialogs.openAnswers = {fullPath("good.bmp")};
+    pictures.N8Click();
+    writeFileAtomic("bad.jpg", "Это не рисунок");
+    dialogs.openAnswers = {fullPath("bad.jpg")};
+    try {
+        pictures.N8Click();
+        FAIL() << "a text file opened as a picture";
+    } catch (const PictureError& e) {
+        EXPECT_NE(std::string(e.what()).find(fullPath("bad.jpg")), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(view.visible());
+    EXPECT_EQ(view.FileName(), fullPath("good.bmp"));
+    EXPECT_EQ(view.Image1.picture()->width, 40);
+}
+
+TEST_F(ViewWindowTest, PrintFromTheViewCancelledPrintsNothing) {
+    saveBitmap("shown.bmp", Picture(30, 20));
+    dialogs.openAnswers = {fullPath("shown.bmp")};
+    pictures.N8Click();
+    printer.confirm = false;
+    view.Button1.click();
+    EXPECT_EQ(printer.dialogs, 1);
+    EXPECT_TRUE(printer.log.empty());
+}
+
+TEST(PictureFileTest, FormatFollowsTheExtension) {
+    struct Case {
+        const char* path;
+        std::optional<PictureFormat> format;
+    };
+    for (const Case& c :
+         {Case{"a.bmp", PictureFormat::Bitmap}, Case{"a.BMP", PictureFormat::Bitmap},
+          Case{"a.jpg", PictureFormat::Jpeg}, Case{"/x/a.JPEG", PictureFormat::Jpeg},
+          Case{"a.ico", PictureFormat::Icon}, Case{"a.wmf", PictureFormat::Metafile},
+          Case{"a.Emf", PictureFormat::EnhancedMetafile}, Case{"a.png", std::nullopt},
+          Case{"dir.jpg/file", std::nullopt}, Case{"noext", std::nullopt}})
+        EXPECT_EQ(pictureFormatOf(c.path), c.format) << c.path;
+}
+
+TEST(PictureFileTest, FailuresNameTheFile) {
+    TempWorkDir dir;
+    BitmapOnlyCodecs codecs;
+    writeFileAtomic("notes.txt", "text");
+    for (const char* name : {"missing.bmp", "notes.txt"}) {
+        try {
+            loadPictureFile(name, codecs);
+            ADD_FAILURE() << name;
+        } catch (const PictureError& e) {
+            EXPECT_NE(std::string(e.what()).find((dir.path() / name).string()), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+TEST(PictureFileTest, OpenFilterHasAllFormatsFirstThenOnePerFormat) {
+    const std::string& f = openPictureFilter();
+    EXPECT_EQ(f.rfind("Все (*.bmp;*.jpg;*.jpeg;*.ico;*.emf;*.wmf)|", 0), 0u);
+    for (const char* entry : {"|*.bmp|", "|*.jpg;*.jpeg|", "|*.ico|"})
+        EXPECT_NE(f.find(entry), std::string::npos) << entry;
+    EXPECT_EQ(f.substr(f.size() - 12), "|*.emf;*.wmf");
+}
+
+}  // namespace
+}  // namespace zeadc::test
