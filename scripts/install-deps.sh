@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-qpa-plugins qt6-svg-dev
   libjpeg-dev libasound2-dev libasound2-plugins alsa-utils
+  libwmf-dev fonts-urw-base35 libemf2svg-dev poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   xvfb xauth x11-apps imagemagick fonts-liberation fonts-dejavu-core
   socat

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "qt/DecodedPictureView.h"
 #include "qt/Icons.h"
 
 namespace zeadc {
@@ -81,8 +82,14 @@ class ClickLabel : public QLabel {
         : QLabel(parent), label_(label), run_(std::move(run)) {}
 
   protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && label_.onMouseDown) run_(label_.onMouseDown);
+    }
+    // The release comes to the label wherever the mouse is; it is a click only over the label.
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && label_.onClick) run_(label_.onClick);
+        if (e->button() != Qt::LeftButton) return;
+        if (label_.onMouseUp) run_(label_.onMouseUp);
+        if (rect().contains(e->position().toPoint()) && label_.onClick) run_(label_.onClick);
     }
 
   private:
@@ -279,7 +286,7 @@ QWidget* FormView::makeWidget(Control& control, QWidget* parent) {
         case ControlKind::Image:
             if (images_)
                 if (QWidget* w = images_(static_cast<Image&>(control), parent)) return w;
-            return new QLabel(parent);
+            return new DecodedPictureView(static_cast<Image&>(control), parent);
         case ControlKind::Memo:
             return new QPlainTextEdit(parent);
     }
@@ -333,6 +340,9 @@ void FormView::syncControl(Control& control, QWidget* w) {
             const QString text = QString::fromStdString(label.caption());
             if (l->text() != text) l->setText(text);
             l->setAutoFillBackground(!label.transparent());
+            const Qt::Alignment align =
+                (label.centred() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+            if (l->alignment() != align) l->setAlignment(align);
             setPaletteColor(l, QPalette::Window, toQColor(label.color()));
             setPaletteColor(l, QPalette::WindowText, toQColor(label.fontColor()));
             break;
@@ -402,6 +412,8 @@ void FormView::syncControl(Control& control, QWidget* w) {
             static_cast<StatusBarWidget*>(w)->sync();
             break;
         case ControlKind::Image:
+            w->update();
+            break;
         case ControlKind::GroupBox:
         case ControlKind::Memo:
             break;
