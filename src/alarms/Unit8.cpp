@@ -33,15 +33,17 @@ double storedLimit(const std::string& text, double fallback) {
 
 }  // namespace
 
-TForm8::TForm8(MeasurementState& state, Speaker& speaker)
+TForm8::TForm8(WindowContext& ctx)
     : Form("Form8", "Настройка сигнализации"),
+      Window(ctx.windows),
       RowCaption(rowCaptions()),
       MinEdit(numbered<Edit>(1, "Edit", std::string("0"))),
       MaxEdit(numbered<Edit>(6, "Edit")),
       SpeakerBox(numbered<CheckBox>(1, "CheckBox")),
       ToneBar(numbered<TrackBar>(1, "TrackBar")),
-      state_(state),
-      speaker_(speaker) {
+      ctx_(ctx),
+      state_(ctx.state),
+      speaker_(ctx.services.speaker) {
     setBorderStyle(BorderStyle::Single);
     setFixedSize(kWidth, kHeight);
     layOut();
@@ -70,13 +72,22 @@ void TForm8::layOut() {
     add(Button1, nullptr, 120, 206, 75, 25);
 }
 
-void TForm8::FormCreate(const Desktop& desktop, const std::string& settingsPath) {
-    const DesktopSize screen = desktop.size();
+void TForm8::FormCreate(const SettingsRecord* stored) {
+    const DesktopSize screen = ctx_.services.desktop.size();
     placeLowCentre(screen.width, screen.height);
     applyColors();
     for (Edit& max : MaxEdit) max.setText(state_.FullScaleEdit.text());
     state_.AlarmTone.fill(kStartTone);
-    zagr(settingsPath);
+    if (stored) zagr(*stored);
+}
+
+void TForm8::offerCommands(CommandHandlers& commands) {
+    commands.offer(Command::N36Click, [this] { show(); });
+}
+
+void TForm8::colourUses(ColourUses& uses) {
+    uses.push_back(backOfWindow());
+    for (int k = 0; k < kChannels; ++k) uses.push_back(channelFont(k + 1, RowCaption[k]));
 }
 
 void TForm8::applyColors() {
@@ -84,9 +95,7 @@ void TForm8::applyColors() {
     setColor(state_.BackColor);
 }
 
-void TForm8::zagr(const std::string& settingsPath) {
-    SettingsRecord record;
-    if (!readSettingsFile(settingsPath, record)) return;
+void TForm8::zagr(const SettingsRecord& record) {
     for (int k = 0; k < kChannels; ++k) {
         MinEdit[k].setText(floatToStr(record.AlarmBandMin[k]));
         MaxEdit[k].setText(floatToStr(record.AlarmBandMax[k]));
@@ -102,7 +111,7 @@ void TForm8::trackBarChange(int channel) {
     if (SpeakerBox[k].checked()) speaker_.beep(state_.AlarmTone[k], kTestToneMs);
 }
 
-void TForm8::fillRecord(SettingsRecord& record) const {
+void TForm8::save(SettingsRecord& record) const {
     for (int k = 0; k < kChannels; ++k) {
         record.AlarmBandMin[k] = storedLimit(MinEdit[k].text(), 0.0);
         record.AlarmBandMax[k] = storedLimit(MaxEdit[k].text(), 10.0);

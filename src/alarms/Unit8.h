@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
@@ -15,7 +16,7 @@
 
 namespace zeadc {
 
-class TForm8 : public Form {
+class TForm8 : public Form, public Window {
   public:
     static constexpr int kWidth = 322;
     static constexpr int kHeight = 260;
@@ -23,13 +24,20 @@ class TForm8 : public Form {
     static constexpr int kStartTone = 100;  // Hz, the tone of position 0
     static constexpr int kTestToneMs = 50;  // played when the pitch is moved
 
-    TForm8(MeasurementState& state, Speaker& speaker);
+    explicit TForm8(WindowContext& ctx);
+
+    // Window.
+    Form& form() override { return *this; }
+    void create(const SettingsRecord* stored) override { FormCreate(stored); }
+    void load(const SettingsRecord& r) override { zagr(r); }
+    void save(SettingsRecord& r) const override;
+    void offerCommands(CommandHandlers& commands) override;
+    void colourUses(ColourUses& uses) override;
 
     // Places and colours the window, sets the defaults and loads the stored settings.
-    void FormCreate(const Desktop& desktop, const std::string& settingsPath = kSettingsFileName);
-    // Applies the stored limits, speaker switches and pitches, when the file exists.
-    // Throws FileError when it exists but cannot be read.
-    void zagr(const std::string& settingsPath = kSettingsFileName);
+    void FormCreate(const SettingsRecord* stored);
+    // Applies the stored limits, speaker switches and pitches.
+    void zagr(const SettingsRecord& record);
 
     void TrackBar1Change() { trackBarChange(1); }
     void TrackBar2Change() { trackBarChange(2); }
@@ -41,8 +49,6 @@ class TForm8 : public Form {
 
     // Row captions in the channel colours, window in the background colour.
     void applyColors();
-    // This window's fields of the settings record.
-    void fillRecord(SettingsRecord& record) const;
 
     // Channel n (1..5) is at index n - 1.
     Label Label1{"Label1", "Установка крайних значений"};
@@ -61,6 +67,7 @@ class TForm8 : public Form {
     void layOut();
     void trackBarChange(int channel);
 
+    WindowContext& ctx_;
     MeasurementState& state_;
     Speaker& speaker_;
 };

@@ -1,96 +1,117 @@
 #include "app/Project1.h"
 
-#include "platform/Conversions.h"
+#include <stdexcept>
+
+#include "platform/Dispatcher.h"
 #include "platform/Errors.h"
 
 namespace zeadc {
 
+namespace {
+
+ExtremeIndicators extremeIndicatorsOf(TForm1& main) {
+    return {&main.ExtremeLabel[0], &main.ExtremeLabel[1], &main.ExtremeLabel[2],
+            &main.ExtremeLabel[3], &main.ExtremeLabel[4]};
+}
+
+Color sharedColour(const MeasurementState& state, const ColourUse& use) {
+    switch (use.source) {
+        case ColourUse::Source::Channel:
+            return state.ChannelColor.at(static_cast<std::size_t>(use.channel - 1));
+        case ColourUse::Source::Grid:
+            return state.GridColor;
+        case ColourUse::Source::Back:
+            break;
+    }
+    return state.BackColor;
+}
+
+}  // namespace
+
 Project1::Project1(const Services& services)
-    : Form1(state, services.port, services.timers, services.desktop, services.clock),
-      Form2(services.port, [this] { link.allOff(); }),
-      Form8(state, services.speaker),
+    : services_(services),
       link(
           state, services.port, services.timers, [this] { return Form1.Timer1.enabled(); },
           [this](const std::string& text) { Form2.setLinkStatus(text); }),
       chart(state, services.canvas, services.clock, services.desktop),
-      alarms(state, Form8,
-             {&Form1.ExtremeLabel[0], &Form1.ExtremeLabel[1], &Form1.ExtremeLabel[2],
-              &Form1.ExtremeLabel[3], &Form1.ExtremeLabel[4]},
-             services.speaker),
-      services_(services),
-      carried_(defaultSettingsRecord()) {
-    TForm1::Links links;
-    links.link = &link;
-    links.comPort = &Form2;
-    links.chart = &chart;
-    links.alarmWindow = &Form8;
-    links.alarms = &alarms;
-    links.shell = &services.shell;
-    links.sohr = [this] { sohr(); };
-    links.report = [this](const std::string& text) {
-        services_.dispatcher.boxes().show(BoxKind::Error, text);
-    };
-    Form1.attach(links);
-    Form1.Image1.setCanvas(&services.canvas);
+      ctx_{state,
+           services_,
+           windows_,
+           tick_,
+           alarmTick_,
+           detail_,
+           link,
+           chart,
+           [this](const std::string& text) {
+               services_.dispatcher.boxes().show(BoxKind::Error, text);
+           },
+           [this] { sohr(); },
+           [this] { pushColours(); }},
+      alarms(state, Form8, extremeIndicatorsOf(Form1), services.speaker) {
+    wire();
+}
+
+void Project1::wire() {
+    for (Window* w : windows_.list()) w->wire();
+    alarmTick_.bandCheck = [this] { alarms.check(); };
+    fillStepsOfWindowsNotBuiltYet();
+    if (const auto missing = missingSteps(tick_, alarmTick_, detail_); !missing.empty())
+        throw std::logic_error("tick step not wired: " + missing.front());
+    for (Window* w : windows_.list()) w->offerCommands(commands_);
     wireSerialEvents();
+}
+
+// Steps whose windows are not part of the program yet. Each line goes when its window lands.
+void Project1::fillStepsOfWindowsNotBuiltYet() {
+    auto nothing = [] {};
+    tick_.inputOn = [](int) { return true; };  // inputs window
+    tick_.formulas = nothing;                  // formula editor
+    tick_.readings = nothing;                  // readings window
+    tick_.indicators = nothing;                // indicator windows
+    alarmTick_.proverka = nothing;             // output window
+    alarmTick_.skorost = nothing;              // detail-rate window
+    detail_.closeDetailBlock = nothing;        // detail log
+    detail_.closeDetailBlockUnchecked = nothing;
+    // Until the formula editor exists nothing blocks Start.
+    state.FormulasChecked = 1;
 }
 
 void Project1::wireSerialEvents() {
     SerialPort& port = services_.port;
     EventDispatcher& d = services_.dispatcher;
-    port.onRxChar = [this, &d](int count) { d.runEvent([&] { Form1.SerialPort1RxChar(count); }); };
-    port.onCtsChange = [this, &d](bool on) { d.runEvent([&] { Form1.SerialPort1CTSChange(on); }); };
-    port.onDsrChange = [this, &d](bool on) { d.runEvent([&] { Form1.SerialPort1DSRChange(on); }); };
+    port.onRxChar = [this, &d](int count) { d.runEvent([&] { link.SerialPort1RxChar(count); }); };
+    port.onCtsChange = [this, &d](bool on) { d.runEvent([&] { link.SerialPort1CTSChange(on); }); };
+    port.onDsrChange = [this, &d](bool on) { d.runEvent([&] { link.SerialPort1DSRChange(on); }); };
     port.onRlsdChange = [this, &d](bool on) {
-        d.runEvent([&] { Form1.SerialPort1RLSDChange(on); });
+        d.runEvent([&] { link.SerialPort1RLSDChange(on); });
     };
     port.onLineError = [this, &d](const std::string& message) {
         d.runEvent([&] {
-            // The device is gone and the port already closed: stop measuring, let the
-            // operator open a port again, and say why once.
             Form1.N3Click();
-            Form2.setLinkStatus(kStatusNoLink);
-            Form2.Button1.setCaption("Опрос портов");
-            Form2.Button2.setEnabled(true);
-            Form2.Button3.setEnabled(false);
-            throw SerialError(message);
+            Form2.portLost(message);
         });
     };
 }
 
 void Project1::create() {
-    // Each window is created even when an earlier one met an error (an unreadable settings
-    // file): the error is shown and start-up goes on.
     EventDispatcher& d = services_.dispatcher;
+    // Read once for every window. One that cannot be read is reported, and every window
+    // is still created, with its defaults.
     d.runEvent([this] {
-        // The file as it stands now, for the fields whose windows are not built yet.
-        SettingsRecord loaded;
-        if (readSettingsFile(kSettingsFileName, loaded)) carried_ = loaded;
+        SettingsRecord r;
+        if (readSettingsFile(kSettingsFileName, r)) stored_ = r;
     });
-    // The formula editor sets this when it is created; until it exists nothing blocks Start.
-    state.FormulasChecked = 1;
-
-    d.runEvent([this] { Form1.FormCreate(); });
-    d.runEvent([this] { Form2.FormCreate(services_.desktop, state.BackColor); });
-    d.runEvent([this] { Form8.FormCreate(services_.desktop, kSettingsFileName); });
+    const SettingsRecord* stored = stored_ ? &*stored_ : nullptr;
+    for (Window* w : windows_.list()) d.runEvent([w, stored] { w->create(stored); });
     Form1.show();
 }
 
 SettingsRecord Project1::collectSettings() const {
-    SettingsRecord r = carried_;
-    r.PlotStep = strToIntDef(state.PlotStepEdit.text(), 1);
-    r.PollInterval = strToIntDef(state.PollIntervalEdit.text(), 10);
-    r.GridLineCount = strToIntDef(state.GridLinesEdit.text(), 10);
-    r.FullScaleVolts = strToIntDef(state.FullScaleEdit.text(), 10);
-    for (std::size_t k = 0; k < kChannels; ++k)
-        r.ChannelColor[k] = static_cast<std::int32_t>(state.ChannelColor[k]);
-    r.GridColor = static_cast<std::int32_t>(state.GridColor);
-    r.BackColor = static_cast<std::int32_t>(state.BackColor);
-    // The offsets window's up-downs hold 16-bit positions.
-    for (std::size_t k = 0; k < kChannels; ++k)
-        r.OffsetStep[k] = static_cast<std::int16_t>(state.OffsetStep[k]);
-    r.RecordingOn = Form1.RecordingOn() ? 1 : 0;
-    Form8.fillRecord(r);
+    // Fields of windows not built yet keep the values read at start-up: the readings
+    // window's Scale and UnitCode, the output window's OnLevel, OffLevel and SourceChoice,
+    // the detail-rate window's DetailRateChoice.
+    SettingsRecord r = stored_ ? *stored_ : defaultSettingsRecord();
+    for (const Window* w : windows_.list()) w->save(r);
     return r;
 }
 
@@ -98,8 +119,26 @@ void Project1::sohr() {
     writeSettingsFile(kSettingsFileName, collectSettings());
 }
 
-std::vector<Form*> Project1::forms() {
-    return {&Form1, &Form2, &Form8};
+std::vector<Form*> Project1::forms() const {
+    std::vector<Form*> forms;
+    for (Window* w : windows_.list()) forms.push_back(&w->form());
+    return forms;
+}
+
+void Project1::pushColours() {
+    for (Window* w : windows_.list()) {
+        ColourUses uses;
+        w->colourUses(uses);
+        for (const ColourUse& use : uses) {
+            const Color c = sharedColour(state, use);
+            if (!use.control)
+                w->form().setColor(c);
+            else if (use.part == ColourUse::Part::Font)
+                use.control->setFontColor(c);
+            else
+                use.control->setColor(c);
+        }
+    }
 }
 
 }  // namespace zeadc

@@ -1,37 +1,33 @@
 #pragma once
 
-// The program's start-up: creates every window and subsystem once, wires them
-// together in this one place, and runs the creation handlers in their fixed order.
+// The program's start-up: creates every window and subsystem once, wires them together
+// in this one place, and runs the creation handlers in their fixed order.
+//
+// A window plugs in by one line below: its member, declared in start-up order.
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "alarms/AlarmMonitor.h"
 #include "alarms/Unit8.h"
 #include "app/Unit1.h"
+#include "app/Unit9.h"
+#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "core/StripChart.h"
+#include "core/TickSteps.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
-#include "platform/Canvas.h"
-#include "platform/Clock.h"
-#include "platform/Dispatcher.h"
-#include "platform/SerialPort.h"
-#include "platform/Services.h"
-#include "platform/Timer.h"
+#include "pictures/Unit4.h"
 #include "settings/SettingsRecord.h"
 
 namespace zeadc {
 
-struct Services {
-    SerialPort& port;
-    TimerEngine& timers;
-    Desktop& desktop;
-    Clock& clock;
-    Speaker& speaker;
-    Canvas& canvas;
-    ShellView& shell;
-    EventDispatcher& dispatcher;
+// Commands whose windows are not part of the program yet: shown, but disabled.
+inline constexpr Command kCommandsNotBuiltYet[] = {
+    Command::N13Click, Command::N37Click, Command::N6Click,  Command::N35Click,
+    Command::N38Click, Command::N22Click, Command::N15Click, Command::N21Click,
+    Command::N31Click, Command::N41Click, Command::N51Click,
 };
 
 class Project1 {
@@ -40,31 +36,59 @@ class Project1 {
     Project1(const Project1&) = delete;
     Project1& operator=(const Project1&) = delete;
 
-    // Runs the creation handlers in start-up order; the timers fire only afterwards.
+    // Reads the settings file once and runs the creation handlers in start-up order; the
+    // timers fire only afterwards.
     void create();
 
-    // The settings writer: every field from the control or variable that holds it now.
+    // The settings writer: the record as read, with every window's own fields as they are now.
     void sohr();
     SettingsRecord collectSettings() const;
 
-    // The windows, in creation order.
-    std::vector<Form*> forms();
+    // The windows, in start-up order.
+    const std::vector<Window*>& windows() const { return windows_.list(); }
+    std::vector<Form*> forms() const;
+    // The handler of a command; empty while its window is not part of the program.
+    const std::function<void()>& command(Command c) const { return commands_.handler(c); }
 
+  private:
+    Services services_;
+
+  public:
     MeasurementState state;
-    TForm1 Form1;
-    TForm2 Form2;
-    TForm8 Form8;
+
+  private:
+    TickSteps tick_;
+    AlarmTickSteps alarmTick_;
+    DetailSteps detail_;
+    Windows windows_;
+    CommandHandlers commands_;
+
+  public:
     DeviceLink link;
     StripChart chart;
+
+  private:
+    WindowContext ctx_;
+
+  public:
+    // The windows, one line each, in start-up order.
+    TForm1 Form1{ctx_, commands_};
+    TForm2 Form2{ctx_};
+    TForm4 Form4{ctx_};
+    TForm8 Form8{ctx_};
+    TForm9 Form9{ctx_};
+
     AlarmMonitor alarms;
 
   private:
+    void wire();
+    void fillStepsOfWindowsNotBuiltYet();
     void wireSerialEvents();
+    void pushColours();
 
-    Services services_;
-    // Fields of windows that are not part of the program yet, as the file had them, so
-    // that saving never loses them.
-    SettingsRecord carried_;
+    // The settings file as read at start-up; nothing when there was none or it could not
+    // be read. Fields of windows not built yet are written back as read from here.
+    std::optional<SettingsRecord> stored_;
 };
 
 }  // namespace zeadc

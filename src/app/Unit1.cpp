@@ -1,7 +1,6 @@
 #include "app/Unit1.h"
 
 #include "alarms/AlarmMonitor.h"
-#include "alarms/Unit8.h"
 #include "app/Commands.h"
 #include "core/StripChart.h"
 #include "device/DeviceLink.h"
@@ -37,17 +36,19 @@ std::string dateLine(const DateTime& today) {
            " " + std::to_string(today.year) + " года, " + kWeekdayNames[(today.weekday - 1) % 7];
 }
 
-TForm1::TForm1(MeasurementState& state, SerialPort& port, TimerEngine& engine,
-               const Desktop& desktop, const Clock& clock)
+TForm1::TForm1(WindowContext& ctx, const CommandHandlers& commands)
     : Form("Form1", kMainCaption),
-      Timer1(engine, "Timer1", 50, false),
-      Timer2(engine, "Timer2", 50, false),
-      Timer3(engine, "Timer3", 500, true),
-      st_(state),
-      port_(port),
-      desktop_(desktop),
-      clock_(clock),
-      tick_(state, Timer1, Timer2) {
+      Window(ctx.windows),
+      Timer1(ctx.services.timers, "Timer1", 50, false),
+      Timer2(ctx.services.timers, "Timer2", 50, false),
+      Timer3(ctx.services.timers, "Timer3", 500, true),
+      ctx_(ctx),
+      commands_(commands),
+      st_(ctx.state),
+      port_(ctx.services.port),
+      desktop_(ctx.services.desktop),
+      clock_(ctx.services.clock),
+      tick_(ctx.state, Timer1, Timer2, ctx.tick) {
     setSizeLimits(833, 387);
     setBounds(0, 0, 833, 387);
     Font f;
@@ -68,13 +69,51 @@ TForm1::TForm1(MeasurementState& state, SerialPort& port, TimerEngine& engine,
     Panel5.onClick = [this] { Button3Click(); };
 }
 
-void TForm1::attach(const Links& links) {
-    links_ = links;
-    tick_.hooks.chart = [this] {
-        if (!links_.chart) return;
-        links_.chart->step(chartW_, chartH_);
+void TForm1::wire() {
+    comPort_ = &ctx_.windows.get<TForm2>();
+    Image1.setCanvas(&ctx_.services.canvas);
+    ctx_.tick.chart = [this] {
+        ctx_.chart.step(chartW_, chartH_);
         Image1.invalidate();
     };
+}
+
+void TForm1::offerCommands(CommandHandlers& c) {
+    c.offer(Command::N2Click, [this] { N2Click(); });
+    c.offer(Command::N3Click, [this] { N3Click(); });
+    c.offer(Command::N23Click, [this] { N23Click(); });
+    c.offer(Command::N11Click, [this] { N11Click(); });
+    c.offer(Command::N7Click, [this] { N7Click(); });
+    c.offer(Command::razvern, [this] { razvern(); });
+    c.offer(Command::N17Click, [this] { N17Click(); });
+}
+
+void TForm1::colourUses(ColourUses& uses) {
+    uses.push_back(backOfWindow());
+    for (int k = 1; k <= kChannels; ++k) {
+        Edit& value = st_.ChannelEdit[static_cast<std::size_t>(k - 1)];
+        uses.push_back(channelFont(k, value));
+        uses.push_back(backOf(value));
+    }
+}
+
+void TForm1::save(SettingsRecord& r) const {
+    r.PlotStep = strToIntDef(st_.PlotStepEdit.text(), 1);
+    r.PollInterval = strToIntDef(st_.PollIntervalEdit.text(), 10);
+    r.GridLineCount = strToIntDef(st_.GridLinesEdit.text(), 10);
+    r.FullScaleVolts = strToIntDef(st_.FullScaleEdit.text(), 10);
+    for (std::size_t k = 0; k < kChannels; ++k)
+        r.ChannelColor[k] = static_cast<std::int32_t>(st_.ChannelColor[k]);
+    r.GridColor = static_cast<std::int32_t>(st_.GridColor);
+    r.BackColor = static_cast<std::int32_t>(st_.BackColor);
+    // The offsets window's up-downs hold 16-bit positions.
+    for (std::size_t k = 0; k < kChannels; ++k)
+        r.OffsetStep[k] = static_cast<std::int16_t>(st_.OffsetStep[k]);
+    r.RecordingOn = RecordingOn() ? 1 : 0;
+}
+
+void TForm1::runCommand(Command c) const {
+    if (const auto& run = commands_.handler(c)) run();
 }
 
 void TForm1::layOut() {
@@ -102,11 +141,12 @@ void TForm1::layOutToolBar() {
     const auto& order = toolBar();
     const int count = static_cast<int>(order.size());
     for (int i = 0; i < count; ++i) {
-        const CommandInfo* info = findCommand(order[static_cast<std::size_t>(i)]);
+        const Command command = order[static_cast<std::size_t>(i)];
+        const CommandInfo& info = zeadc::info(command);
         auto button = std::make_unique<Button>("BitBtn" + std::to_string(i + 1), std::string{},
                                                ControlKind::SpeedButton);
-        button->setHint(std::string(info->toolHint));
-        button->setGlyph(std::string(info->glyph));
+        button->setHint(std::string(info.toolHint));
+        button->setGlyph(std::string(info.glyph));
         const int fromRight = count - i;  // 3, 2, 1 for the right-hand group
         if (fromRight <= kToolBarRightButtons) {
             add(*button, &Panel1, 0, 8, 41, 41);
@@ -114,10 +154,7 @@ void TForm1::layOutToolBar() {
         } else {
             add(*button, &Panel1, 8 + 48 * i, 8, 41, 41);
         }
-        const std::string handler(info->handler);
-        button->onClick = [this, handler] {
-            if (auto run = command(handler)) run();
-        };
+        button->onClick = [this, command] { runCommand(command); };
         ToolButtons.push_back(std::move(button));
     }
 }
@@ -126,8 +163,6 @@ void TForm1::layOutFieldPanel() {
     static const char* const toggleHints[kChannels] = {
         "Вкл/Выкл 1-й индикатор", "Вкл/Выкл 2-й индикатор", "Вкл/Выкл 3-й индикатор",
         "Вкл/Выкл 4-й индикатор", "Вкл/Выкл 5-й индикатор"};
-    static const char* const toggleHandlers[kChannels] = {"N15Click", "N21Click", "N31Click",
-                                                          "N41Click", "N51Click"};
     for (int k = 0; k < kChannels; ++k) {
         const int y = 8 + 24 * k;
         add(ExtremeLabel[static_cast<std::size_t>(k)], &Panel2, 10, y, 60, 22);
@@ -135,10 +170,7 @@ void TForm1::layOutFieldPanel() {
         add(toggle, &Panel2, 75, y, 22, 22);
         toggle.setHint(toggleHints[k]);
         toggle.setGlyph("channel" + std::to_string(k + 1));
-        const std::string handler = toggleHandlers[k];
-        toggle.onClick = [this, handler] {
-            if (auto run = command(handler)) run();
-        };
+        toggle.onClick = [this, k] { runCommand(indicatorCommand(k + 1)); };
         Edit& value = st_.ChannelEdit[static_cast<std::size_t>(k)];
         add(value, &Panel2, 105, y, 37, 21);
         Font bold = value.font();
@@ -167,7 +199,7 @@ void TForm1::layOutFieldPanel() {
     }
 }
 
-void TForm1::FormCreate() {
+void TForm1::FormCreate(const SettingsRecord* stored) {
     const DesktopSize d = desktop_.size();
     setBounds(0, 0, d.width, 387);
     Image1.setBounds(0, 0, d.width, d.height);
@@ -176,26 +208,19 @@ void TForm1::FormCreate() {
     st_.PollIndex = 0;
     st_.PlotX = 0;
     st_.setDefaultColors();
-    // A settings file that cannot be read is reported; the window carries on with defaults.
-    try {
-        zagr(kSettingsFileName);
-    } catch (const AppError& e) {
-        if (links_.report) links_.report(e.what());
-    }
+    if (stored) zagr(*stored);
     for (int k = 0; k < kChannels; ++k) {
         st_.ChannelEdit[static_cast<std::size_t>(k)].setFontColor(
             st_.ChannelColor[static_cast<std::size_t>(k)]);
         st_.ChannelEdit[static_cast<std::size_t>(k)].setColor(st_.BackColor);
     }
     setColor(st_.BackColor);
-    if (links_.chart) links_.chart->fillBackground();
+    ctx_.chart.fillBackground();
     Image1.invalidate();
-    if (links_.closeDetailBlock) links_.closeDetailBlock();
+    ctx_.detail.closeDetailBlock();
 }
 
-void TForm1::zagr(const std::string& settingsPath) {
-    SettingsRecord r;
-    if (!readSettingsFile(settingsPath, r)) return;
+void TForm1::zagr(const SettingsRecord& r) {
     st_.PlotStepEdit.setText(intToStr(r.PlotStep));
     st_.PollIntervalEdit.setText(intToStr(r.PollInterval));
     st_.GridLinesEdit.setText(intToStr(r.GridLineCount));
@@ -212,23 +237,11 @@ void TForm1::zagr(const std::string& settingsPath) {
 // --- device link ---------------------------------------------------------------
 
 void TForm1::Button1Click() {
-    if (links_.link) links_.link->Button1Click();
+    ctx_.link.Button1Click();
 }
 
-void TForm1::SerialPort1RxChar(int count) {
-    if (links_.link) links_.link->SerialPort1RxChar(count);
-}
-void TForm1::SerialPort1CTSChange(bool on) {
-    if (links_.link) links_.link->SerialPort1CTSChange(on);
-}
-void TForm1::SerialPort1DSRChange(bool on) {
-    if (links_.link) links_.link->SerialPort1DSRChange(on);
-}
-void TForm1::SerialPort1RLSDChange(bool on) {
-    if (links_.link) links_.link->SerialPort1RLSDChange(on);
-}
 void TForm1::klu4i() {
-    if (links_.link) links_.link->klu4i();
+    ctx_.link.klu4i();
 }
 
 // --- ticks ---------------------------------------------------------------------
@@ -238,16 +251,12 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-    if (!links_.chart) return;
-    links_.chart->Button3Click(chartW_, chartH_);
+    ctx_.chart.Button3Click(chartW_, chartH_);
     Image1.invalidate();
 }
 
 void TForm1::Button4Click() {
-    if (links_.proverka) links_.proverka();
-    if (links_.skorost) links_.skorost();
-    applyPollInterval(st_, Timer1, Timer2);
-    if (links_.alarms) links_.alarms->check();
+    runAlarmTick(ctx_.alarmTick, st_, Timer1, Timer2);
 }
 
 // --- commands ------------------------------------------------------------------
@@ -266,30 +275,25 @@ void TForm1::N3Click() {
     st_.PollIndex = 11;
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
-    if (links_.closeDetailBlock) links_.closeDetailBlock();
+    ctx_.detail.closeDetailBlock();
 }
 
 void TForm1::N23Click() {
     Timer2.setEnabled(!Timer2.enabled() && st_.FormulasChecked == 1);
     Timer1.setEnabled(false);
-    if (links_.comPort) links_.comPort->setLinkStatus("Эмуляция");
-    if (!Timer1.enabled() && !Timer2.enabled() && links_.closeDetailBlockUnchecked)
-        links_.closeDetailBlockUnchecked();
+    comPort_->setLinkStatus("Эмуляция");
+    if (!Timer1.enabled() && !Timer2.enabled()) ctx_.detail.closeDetailBlockUnchecked();
 }
 
 void TForm1::N11Click() {
-    if (port_.isOpen() && links_.link) links_.link->allOff();
+    if (port_.isOpen()) ctx_.link.allOff();
     port_.close();
-    if (links_.sohr) links_.sohr();
-    if (links_.shell) links_.shell->quit();
+    ctx_.sohr();
+    ctx_.services.shell.quit();
 }
 
 void TForm1::COM1Click() {
-    if (links_.comPort) links_.comPort->show();
-}
-
-void TForm1::N36Click() {
-    if (links_.alarmWindow) links_.alarmWindow->show();
+    comPort_->show();
 }
 
 void TForm1::N7Click() {
@@ -301,53 +305,36 @@ void TForm1::N7Click() {
 void TForm1::razvern() {
     Ic(2);
     show();
-    if (links_.shell) links_.shell->restore();
+    ctx_.services.shell.restore();
 }
 
 void TForm1::Ic(int type) {
-    if (!links_.shell) return;
+    ShellView& shell = ctx_.services.shell;
     if (type == 1) {
         // Without a tray the window would be stranded hidden: minimise instead.
-        trayIsMinimize_ = !links_.shell->showTrayIcon(true);
+        trayIsMinimize_ = !shell.showTrayIcon(true);
         inTray_ = true;
-        if (trayIsMinimize_) links_.shell->minimize();
+        if (trayIsMinimize_) shell.minimize();
     } else if (type == 2) {
-        if (!trayIsMinimize_) links_.shell->showTrayIcon(false);
+        if (!trayIsMinimize_) shell.showTrayIcon(false);
         inTray_ = false;
         trayIsMinimize_ = false;
     }
 }
 
 void TForm1::TrayCallback(int mouseMessage) {
-    if (!links_.shell) return;
-    const auto [x, y] = links_.shell->cursorPos();
+    ShellView& shell = ctx_.services.shell;
+    const auto [x, y] = shell.cursorPos();
     if (mouseMessage == kLeftButtonUp || mouseMessage == kLeftDoubleClick) {
         razvern();
     } else if (mouseMessage == kRightButtonUp) {
-        links_.shell->bringToFront();
-        links_.shell->popupTrayMenu(x, y);
+        shell.bringToFront();
+        shell.popupTrayMenu(x, y);
     }
 }
 
 void TForm1::N17Click() {
-    if (links_.shell) links_.shell->openHelp(kHelpFile);
-}
-
-std::function<void()> TForm1::command(std::string_view handler) {
-    static const std::map<std::string_view, void (TForm1::*)()> own = {
-        {"N2Click", &TForm1::N2Click},     {"N3Click", &TForm1::N3Click},
-        {"N23Click", &TForm1::N23Click},   {"N11Click", &TForm1::N11Click},
-        {"COM1Click", &TForm1::COM1Click}, {"N36Click", &TForm1::N36Click},
-        {"N7Click", &TForm1::N7Click},     {"razvern", &TForm1::razvern},
-        {"N17Click", &TForm1::N17Click},
-    };
-    if (auto it = own.find(handler); it != own.end()) {
-        auto member = it->second;
-        return [this, member] { (this->*member)(); };
-    }
-    if (auto it = links_.showWindow.find(std::string(handler)); it != links_.showWindow.end())
-        return it->second;
-    return {};
+    ctx_.services.shell.openHelp(kHelpFile);
 }
 
 // --- status bar and switches ---------------------------------------------------
@@ -355,8 +342,7 @@ std::function<void()> TForm1::command(std::string_view handler) {
 void TForm1::ApplicationEvents1Hint(const std::string& hint) {
     const DateTime today = clock_.now();
     StatusBar1.setPanelText(0, hint);
-    const std::string status = links_.comPort ? links_.comPort->Edit1.text() : std::string{};
-    StatusBar1.setPanelText(1, "Состояние: " + status);
+    StatusBar1.setPanelText(1, "Состояние: " + comPort_->linkStatus());
     StatusBar1.setPanelText(8, dateLine(today));
 }
 

@@ -6,12 +6,15 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "app/MainWindow.h"
+#include "app/ShellView.h"
+#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "core/MeasurementTick.h"
+#include "core/TickSteps.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
@@ -24,63 +27,36 @@ namespace zeadc {
 class DeviceLink;
 class StripChart;
 class TForm2;
-class TForm8;
-class AlarmMonitor;
 
 inline constexpr const char* kMainCaption = "ЗЕ-VED1 зелонский АЦП";
 inline constexpr const char* kHelpFile = "ZEadc.html";
 
-// What the main window needs of the front end beyond its form model.
-class ShellView {
-  public:
-    virtual ~ShellView() = default;
-    // The tray icon: add with the caption as tip, or remove. False when the desktop has no tray.
-    virtual bool showTrayIcon(bool on) = 0;
-    virtual void popupTrayMenu(int x, int y) = 0;
-    virtual void bringToFront() = 0;
-    virtual void minimize() = 0;
-    virtual void restore() = 0;
-    // Opens the help page; throws AppError when it cannot.
-    virtual void openHelp(const std::string& path) = 0;
-    // Ends the program (the main window closes).
-    virtual void quit() = 0;
-    // Cursor position on the screen.
-    virtual std::pair<int, int> cursorPos() const = 0;
-};
-
 std::string dateLine(const DateTime& today);
 
-class TForm1 : public Form {
+class TForm1 : public Form, public Window, public MainWindow {
   public:
-    TForm1(MeasurementState& state, SerialPort& port, TimerEngine& engine, const Desktop& desktop,
-           const Clock& clock);
+    TForm1(WindowContext& ctx, const CommandHandlers& commands);
 
-    // Subsystems, attached once by the start-up wiring before FormCreate.
-    struct Links {
-        DeviceLink* link = nullptr;
-        TForm2* comPort = nullptr;
-        StripChart* chart = nullptr;
-        TForm8* alarmWindow = nullptr;
-        AlarmMonitor* alarms = nullptr;
-        ShellView* shell = nullptr;
-        // Writes the settings file (the readings window's sohr).
-        std::function<void()> sohr;
-        // Steps of the alarm tick owned by windows built later: output decision and detail rate.
-        std::function<void()> proverka;
-        std::function<void()> skorost;
-        // Closing the detail block (checked and unchecked variants).
-        std::function<void()> closeDetailBlock;
-        std::function<void()> closeDetailBlockUnchecked;
-        // Shows an error without ending the handler that met it.
-        std::function<void(const std::string&)> report;
-        // Showing other windows by handler name ("N13Click", ...).
-        std::map<std::string, std::function<void()>> showWindow;
-    };
-    void attach(const Links& links);
+    // Window.
+    Form& form() override { return *this; }
+    void wire() override;
+    void create(const SettingsRecord* stored) override { FormCreate(stored); }
+    void load(const SettingsRecord& r) override { zagr(r); }
+    void save(SettingsRecord& r) const override;
+    void offerCommands(CommandHandlers& commands) override;
+    void colourUses(ColourUses& uses) override;
+
+    // MainWindow.
+    Form& mainForm() override { return *this; }
+    StatusBar& statusBar() override { return StatusBar1; }
+    Timer& measureTimer() override { return Timer1; }
+    Timer& emulateTimer() override { return Timer2; }
+    Panel& recordingSwitch() override { return Panel4; }
+    void redrawChart() override { Button3.click(); }
 
     // Creation and settings.
-    void FormCreate();
-    void zagr(const std::string& settingsPath);
+    void FormCreate(const SettingsRecord* stored);
+    void zagr(const SettingsRecord& r);
 
     // The hidden buttons' handlers.
     void Button1Click();
@@ -88,12 +64,7 @@ class TForm1 : public Form {
     void Button3Click();
     void Button4Click();
 
-    // Serial events.
-    void SerialPort1RxChar(int count);
-    void SerialPort1CTSChange(bool on);
-    void SerialPort1DSRChange(bool on);
-    void SerialPort1RLSDChange(bool on);
-    void klu4i();
+    void klu4i() override;
 
     // Commands.
     void N2Click();   // Старт
@@ -101,12 +72,9 @@ class TForm1 : public Form {
     void N23Click();  // Эмуляция
     void N11Click();  // Выход
     void COM1Click();
-    void N36Click();
     void N7Click();   // to the tray
     void razvern();   // back from the tray
     void N17Click();  // help
-    // The handler of a command by name; empty when its window is not part of the program yet.
-    std::function<void()> command(std::string_view handler);
 
     // Tray and hints.
     void Ic(int type);
@@ -121,8 +89,8 @@ class TForm1 : public Form {
     bool RecordingOn() const { return Panel4.bevelOuter() == Bevel::Lowered; }
     // The chart panel's size, which the view reports as the window is resized.
     void setChartPanelSize(int w, int h) { chartW_ = w, chartH_ = h; }
-    int chartPanelWidth() const { return chartW_; }
-    int chartPanelHeight() const { return chartH_; }
+    int chartPanelWidth() const override { return chartW_; }
+    int chartPanelHeight() const override { return chartH_; }
 
     MeasurementState& state() { return st_; }
     MeasurementTick& tick() { return tick_; }
@@ -164,13 +132,17 @@ class TForm1 : public Form {
     void layOut();
     void layOutFieldPanel();
     void layOutToolBar();
+    // Runs a command's handler; a command whose window is not built yet does nothing.
+    void runCommand(Command c) const;
 
+    WindowContext& ctx_;
+    const CommandHandlers& commands_;
     MeasurementState& st_;
     SerialPort& port_;
     const Desktop& desktop_;
     const Clock& clock_;
     MeasurementTick tick_;
-    Links links_;
+    TForm2* comPort_ = nullptr;
     bool inTray_ = false;
     bool trayIsMinimize_ = false;
     int chartW_ = 0;

@@ -5,14 +5,15 @@
 #include "pictures/JpegDecoder.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/ProgramDir.h"
 
 namespace zeadc {
 
 namespace {
 
-constexpr int kMargin = 10;
-constexpr int kColumnWidth = 200;
-constexpr int kRightColumn = 215;
+constexpr int kMargin = 8;
+constexpr int kColumnWidth = 204;
+constexpr int kRightColumn = 214;
 constexpr int kTitleTop = 6;
 constexpr int kTitleStep = 18;
 constexpr int kHeadingTop = 70;
@@ -42,8 +43,8 @@ std::string trim(const std::string& s) {
 
 AboutTexts neutralAboutTexts() {
     AboutTexts t;
-    t.software = {"указывает поставщик программы", "", ""};
-    t.hardware = {"указывает поставщик прибора", "", ""};
+    t.software = {"не указан", "", ""};
+    t.hardware = {"не указан", "", ""};
     t.credit = "Программа сбора данных с пятиканального 10-разрядного АЦП.";
     t.notes = {"Настройки хранятся в файле ZE_adc.dat рабочей папки.",
                "Формулы F1..F5 хранятся в файле ZE_adcFX.ini.",
@@ -74,8 +75,12 @@ AboutTexts parseAboutTexts(const std::string& text, AboutTexts t) {
     return t;
 }
 
-TForm9::TForm9(std::string folder, std::function<void(const std::string&)> report)
-    : Form("Form9", kAboutCaption), folder_(std::move(folder)), report_(std::move(report)) {
+std::string TForm9::aboutFolder() {
+    return programDirectory() + "/" + kAboutFolder;
+}
+
+TForm9::TForm9(WindowContext& ctx, std::string folder)
+    : Form("Form9", kAboutCaption), Window(ctx.windows), ctx_(ctx), folder_(std::move(folder)) {
     setStayOnTop(true);
     setBorderStyle(BorderStyle::Single);
     layOut();
@@ -144,8 +149,7 @@ void TForm9::loadContent() {
                 use(readWholeFile(path));
                 return;
             } catch (const AppError& e) {
-                if (report_)
-                    report_("Окно «" + std::string(kAboutCaption) + "»: \"" + absolutePath(path) +
+                ctx_.report("Окно «" + std::string(kAboutCaption) + "»: \"" + absolutePath(path) +
                             "\": " + e.what());
             }
         }
@@ -158,9 +162,13 @@ void TForm9::loadContent() {
     });
 }
 
-void TForm9::FormCreate(const Desktop& desktop) {
+void TForm9::offerCommands(CommandHandlers& commands) {
+    commands.offer(Command::N18Click, [this] { show(); });
+}
+
+void TForm9::FormCreate() {
     loadContent();
-    const DesktopSize d = desktop.size();
+    const DesktopSize d = ctx_.services.desktop.size();
     placeLowCentre(d.width, d.height);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "app/Window.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Picture.h"
@@ -35,17 +36,25 @@ AboutTexts neutralAboutTexts();
 // note1, note2, note3. Unknown keys are ignored.
 AboutTexts parseAboutTexts(const std::string& text, AboutTexts base = neutralAboutTexts());
 
-class TForm9 : public Form {
+class TForm9 : public Form, public Window {
   public:
     static constexpr int kPictureWidth = 420;
     static constexpr int kPictureHeight = 240;
 
-    // folder: where the picture and texts are looked for; report: shows a problem with
-    // the deployer's files without stopping start-up.
-    TForm9(std::string folder, std::function<void(const std::string&)> report);
+    // folder: where the picture and texts are looked for.
+    explicit TForm9(WindowContext& ctx, std::string folder = aboutFolder());
+    // The folder "about" beside the program.
+    static std::string aboutFolder();
+
+    // Window.
+    Form& form() override { return *this; }
+    void create(const SettingsRecord*) override { FormCreate(); }
+    void offerCommands(CommandHandlers& commands) override;
+    void colourUses(ColourUses&) override {}
 
     // Reads the picture and texts, then places the window low in the centre of the desktop.
-    void FormCreate(const Desktop& desktop);
+    // A deployer's file that cannot be used is reported, and ours stands in for it.
+    void FormCreate();
 
     void Label1MouseDown();
     void Label1MouseUp();
@@ -67,8 +76,8 @@ class TForm9 : public Form {
     void loadContent();
     void applyTexts(const AboutTexts& texts);
 
+    WindowContext& ctx_;
     std::string folder_;
-    std::function<void(const std::string&)> report_;
 };
 
 }  // namespace zeadc

@@ -18,6 +18,14 @@ void applyPollInterval(MeasurementState& state, Timer& measureTimer, Timer& emul
     emulateTimer.setInterval(state.PollInterval);
 }
 
+void runAlarmTick(const AlarmTickSteps& steps, MeasurementState& state, Timer& measureTimer,
+                  Timer& emulateTimer) {
+    steps.proverka();
+    steps.skorost();
+    applyPollInterval(state, measureTimer, emulateTimer);
+    steps.bandCheck();
+}
+
 std::int32_t emulatedCount(double phaseDegrees, int channel) {
     const long double angle = (static_cast<long double>(phaseDegrees) + 72.0L * (channel - 1)) *
                               std::numbers::pi_v<long double> / 180.0L;
@@ -37,11 +45,11 @@ void MeasurementTick::run() {
         if (!inputOn(k)) state_.RawCount[static_cast<std::size_t>(k - 1)] = 0;
         writeChannel(k, strToIntDef(state_.FullScaleEdit.text(), 10));
     }
-    if (hooks.formulas) hooks.formulas();
-    if (hooks.chart) hooks.chart();
+    steps_.formulas();
+    steps_.chart();
     if (emulateTimer_.enabled()) emulate();
-    if (hooks.readings) hooks.readings();
-    if (hooks.indicators) hooks.indicators();
+    steps_.readings();
+    steps_.indicators();
 }
 
 void MeasurementTick::emulate() {

@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "core/MeasurementState.h"
 #include "device/DeviceLink.h"
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
+#include "platform/Services.h"
 
 namespace zeadc {
 
@@ -22,8 +24,11 @@ std::vector<std::string> baudItems() {
 }
 }  // namespace
 
-TForm2::TForm2(SerialPort& port, std::function<void()> allOff)
-    : Form("Form2", "Настройка COM-порта"), port_(port), allOff_(std::move(allOff)) {
+TForm2::TForm2(WindowContext& ctx)
+    : Form("Form2", "Настройка COM-порта"),
+      Window(ctx.windows),
+      ctx_(ctx),
+      port_(ctx.services.port) {
     setBorderStyle(BorderStyle::Single);
     setSize(kWidth, kHeight);
     setFixedSize(kWidth, kHeight);
@@ -43,14 +48,26 @@ TForm2::TForm2(SerialPort& port, std::function<void()> allOff)
     Button3.onClick = [this] { Button3Click(); };
 }
 
-void TForm2::FormCreate(const Desktop& desktop, Color backColor) {
-    const DesktopSize size = desktop.size();
+void TForm2::FormCreate() {
+    const DesktopSize size = ctx_.services.desktop.size();
     placeLowCentre(size.width, size.height);
-    setColor(backColor);
+    setColor(ctx_.state.BackColor);
+}
+
+void TForm2::offerCommands(CommandHandlers& commands) {
+    commands.offer(Command::COM1Click, [this] { show(); });
+}
+
+void TForm2::portLost(const std::string& message) {
+    setLinkStatus(kStatusNoLink);
+    Button1.setCaption("Опрос портов");
+    Button2.setEnabled(true);
+    Button3.setEnabled(false);
+    throw SerialError(message);
 }
 
 void TForm2::Button1Click() {
-    if (port_.isOpen() && allOff_) allOff_();
+    if (port_.isOpen()) ctx_.link.allOff();
     port_.close();
     ComboBox1.setItems(port_.listPorts());
     ComboBox1.setItemIndex(0);

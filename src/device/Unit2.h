@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/Window.h"
 #include "platform/Color.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
@@ -14,10 +15,15 @@
 
 namespace zeadc {
 
-class TForm2 : public Form {
+class TForm2 : public Form, public Window {
   public:
-    // allOff: the all-off sequence (DeviceLink::allOff), sent before the port is closed.
-    TForm2(SerialPort& port, std::function<void()> allOff);
+    explicit TForm2(WindowContext& ctx);
+
+    // Window.
+    Form& form() override { return *this; }
+    void create(const SettingsRecord*) override { FormCreate(); }
+    void offerCommands(CommandHandlers& commands) override;
+    void colourUses(ColourUses& uses) override { uses.push_back(backOfWindow()); }
 
     ComboBox ComboBox1{"ComboBox1"};  // port names, text "Порт"
     ComboBox ComboBox2{"ComboBox2"};  // baud rates, text "Скорость"
@@ -26,7 +32,7 @@ class TForm2 : public Form {
     Button Button2{"Button2", "Включить порт"};
     Button Button3{"Button3", "Тест АЦП"};
 
-    void FormCreate(const Desktop& desktop, Color backColor);
+    void FormCreate();
     // Port poll, or port off while the port is open.
     void Button1Click();
     // Port on.
@@ -36,12 +42,15 @@ class TForm2 : public Form {
 
     const std::string& linkStatus() const { return Edit1.text(); }
     void setLinkStatus(const std::string& text) { Edit1.setText(text); }
+    // The device went away and the port is already closed: shows "Нет связи", lets the
+    // operator open a port again, and raises the line error once.
+    [[noreturn]] void portLost(const std::string& message);
 
   private:
     int chosenBaudIndex() const;
 
+    WindowContext& ctx_;
     SerialPort& port_;
-    std::function<void()> allOff_;
 };
 
 }  // namespace zeadc

@@ -2,6 +2,7 @@
 
 #include "pictures/Bitmap.h"
 #include "pictures/PicturePage.h"
+#include "pictures/Unit4.h"
 #include "platform/Files.h"
 
 namespace zeadc {

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "pictures/ChartSnapshot.h"
-#include "pictures/Unit4.h"
 #include "platform/Clock.h"
 #include "platform/Picture.h"
 #include "platform/PictureDialogs.h"
 #include "platform/Printer.h"
 
 namespace zeadc {
+
+class TForm4;
 
 inline constexpr const char* kScreenPrintFile = "tmp.bmp";
 inline constexpr const char* kSaveFilter = "Bitmaps (*.bmp)|*.bmp";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/MainWindow.h"
 #include "pictures/PictureFile.h"
 #include "pictures/PicturePage.h"
 
@@ -12,7 +13,11 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 }  // namespace
 
-TForm4::TForm4(const Services& services) : Form("Form4", kViewCaption), services_(services) {
+TForm4::TForm4(WindowContext& ctx)
+    : Form("Form4", kViewCaption),
+      Window(ctx.windows),
+      ctx_(ctx),
+      pictures_(ctx.services.pictures) {
     setColor(clGray);
     setStayOnTop(true);
     setBorderStyle(BorderStyle::Single);
@@ -23,6 +28,23 @@ TForm4::TForm4(const Services& services) : Form("Form4", kViewCaption), services
     Button1.onClick = [this] { Button1Click(); };
     Button2.onClick = [this] { Button2Click(); };
     fitToPicture();
+}
+
+void TForm4::wire() {
+    auto& main = ctx_.windows.get<MainWindow>();
+    const ChartPictures::Services services{
+        pictures_.chart, pictures_.dialogs, pictures_.printer, ctx_.services.clock, [&main] {
+            const Form& f = main.mainForm();
+            return ChartWindow{f.width(), f.height(), main.chartPanelWidth(),
+                               main.chartPanelHeight()};
+        }};
+    commands_ = std::make_unique<ChartPictures>(services, *this);
+}
+
+void TForm4::offerCommands(CommandHandlers& commands) {
+    commands.offer(Command::N5Click, [this] { commands_->N5Click(); });
+    commands.offer(Command::N9Click, [this] { commands_->N9Click(); });
+    commands.offer(Command::N8Click, [this] { commands_->N8Click(); });
 }
 
 void TForm4::FormCreate() {
@@ -48,13 +70,13 @@ void TForm4::setPicture(Picture picture) {
 }
 
 void TForm4::loadPicture(const std::string& path) {
-    setPicture(loadPictureFile(path, services_.codecs));
+    setPicture(loadPictureFile(path, pictures_.codecs));
 }
 
 void TForm4::Button2Click() {
     Image1.setVisible(false);
     hide();
-    const auto chosen = services_.dialogs.openPicture(openPictureFilter());
+    const auto chosen = pictures_.dialogs.openPicture(openPictureFilter());
     if (!chosen) return;
     // Decoded before anything is shown: a file that is not a picture changes nothing.
     loadPicture(*chosen);
@@ -66,9 +88,9 @@ void TForm4::Button2Click() {
 void TForm4::Button1Click() {
     const auto picture = Image1.picture();
     if (!picture) return;
-    if (!services_.printer.printDialog()) return;
-    printPicturePage(services_.printer, *picture, kFilePrintCaption + fileName_,
-                     services_.clock.now());
+    if (!pictures_.printer.printDialog()) return;
+    printPicturePage(pictures_.printer, *picture, kFilePrintCaption + fileName_,
+                     ctx_.services.clock.now());
 }
 
 }  // namespace zeadc

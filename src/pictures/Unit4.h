@@ -6,29 +6,33 @@
 #include <memory>
 #include <string>
 
+#include "app/Window.h"
+#include "pictures/ChartPictures.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Picture.h"
 #include "platform/PictureDialogs.h"
+#include "platform/PictureServices.h"
 #include "platform/Printer.h"
 
 namespace zeadc {
 
 inline constexpr const char* kViewCaption = "Просмотр";
 
-class TForm4 : public Form {
+class TForm4 : public Form, public Window {
   public:
     static constexpr int kLeft = 0;
     static constexpr int kTop = 77;
 
-    struct Services {
-        PictureDialogs& dialogs;
-        Printer& printer;
-        PictureCodecs& codecs;
-        const Clock& clock;
-    };
-    explicit TForm4(const Services& services);
+    explicit TForm4(WindowContext& ctx);
+
+    // Window. The view window also carries the main window's picture commands.
+    Form& form() override { return *this; }
+    void wire() override;
+    void create(const SettingsRecord*) override { FormCreate(); }
+    void offerCommands(CommandHandlers& commands) override;
+    void colourUses(ColourUses&) override {}
 
     // Hidden, at its place under the main window's tool bar.
     void FormCreate();
@@ -52,8 +56,11 @@ class TForm4 : public Form {
   private:
     void fitToPicture();
 
-    Services services_;
+    WindowContext& ctx_;
+    PictureServices& pictures_;
     std::string fileName_;
+    // Made in wire(), once the main window can be looked up.
+    std::unique_ptr<ChartPictures> commands_;
 };
 
 }  // namespace zeadc

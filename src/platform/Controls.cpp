@@ -43,9 +43,7 @@ void Control::setFontColor(Color c) {
 }
 
 void Control::changed() {
-    // A copy: an observer may subscribe further observers while being told.
-    const auto observers = observers_;
-    for (const auto& o : observers) o();
+    observers_.notify();
 }
 
 void Edit::setText(std::string text) {

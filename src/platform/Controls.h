@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Color.h"
+#include "platform/Observers.h"
 
 namespace zeadc {
 
@@ -86,7 +87,9 @@ class Control {
 
     // Observers are told after any change of the model.
     using Observer = std::function<void()>;
-    void subscribe(Observer observer) { observers_.push_back(std::move(observer)); }
+    [[nodiscard]] Subscription subscribe(Observer observer) {
+        return observers_.add(std::move(observer));
+    }
 
   protected:
     void changed();
@@ -103,7 +106,7 @@ class Control {
     bool enabled_ = true;
     Color color_ = clBtnFace;
     Font font_;
-    std::vector<Observer> observers_;
+    ObserverList observers_;
 };
 
 class Edit : public Control {

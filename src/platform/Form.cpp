@@ -69,8 +69,7 @@ Control* Form::findControl(const std::string& name) const {
 }
 
 void Form::changed() {
-    const auto observers = observers_;
-    for (const auto& o : observers) o();
+    observers_.notify();
 }
 
 }  // namespace zeadc

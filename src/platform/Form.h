@@ -10,6 +10,7 @@
 
 #include "platform/Color.h"
 #include "platform/Controls.h"
+#include "platform/Observers.h"
 
 namespace zeadc {
 
@@ -67,7 +68,7 @@ class Form {
     Control* findControl(const std::string& name) const;
 
     using Observer = std::function<void()>;
-    void subscribe(Observer o) { observers_.push_back(std::move(o)); }
+    [[nodiscard]] Subscription subscribe(Observer o) { return observers_.add(std::move(o)); }
 
     // Run by the view when the operator closes the window with its close box.
     std::function<void()> onClose;
@@ -96,7 +97,7 @@ class Form {
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     Font font_;
     std::vector<Control*> controls_;
-    std::vector<Observer> observers_;
+    ObserverList observers_;
 };
 
 }  // namespace zeadc

@@ -109,11 +109,13 @@ App::App()
     // The program ends by its exit command or the main window's close box only: closing the
     // last visible window while the main one sits in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    project_ = std::make_unique<Project1>(
-        Services{port_, timers_, desktop_, clock_, speaker_, canvas_, shell_, dispatcher_});
+    project_ = std::make_unique<Project1>(Services{port_, timers_, desktop_, clock_, speaker_,
+                                                   canvas_, shell_, dispatcher_, pictures_});
     buildViews();
     buildMenus();
     shell_.setMainWindow(&mainView());
+    pictureDialogs_.setParent(&mainView());
+    printer_.setParent(&mainView());
     shell_.onTrayMessage = [this](int message) {
         dispatcher_.runEvent([&] { project_->Form1.TrayCallback(message); });
     };
@@ -129,21 +131,8 @@ void App::buildViews() {
         lastHint_ = hint;
         dispatcher_.runEvent([&] { project_->Form1.ApplicationEvents1Hint(hint); });
     };
-    auto images = [this](Image& image, QWidget* parent) -> QWidget* {
-        auto* view = new PictureView(canvas_, parent);
-        picture_ = view;
-        QPointer<PictureView> guard(view);
-        image.subscribe([guard] {
-            if (guard) guard->pictureChanged();
-        });
-        return view;
-    };
-    for (Form* form : project_->forms()) {
-        auto view = std::make_unique<FormView>(
-            *form, dispatcher_, hints,
-            form == &project_->Form1 ? images : FormView::ImageFactory{});
-        views_.push_back(std::move(view));
-    }
+    for (Form* form : project_->forms())
+        views_.push_back(std::make_unique<FormView>(*form, dispatcher_, hints));
     FormView& main = mainView();
     main.setWindowIcon(applicationIcon());
     main.onLayout = [this] { reportChartPanel(); };
@@ -162,24 +151,20 @@ void App::reportChartPanel() {
     f.Label6.setBounds(0, 0, panel->width(), 24);
 }
 
-std::function<void()> App::command(std::string_view handler) {
-    auto run = project_->Form1.command(handler);
-    if (!run) return {};
-    return [this, run] { dispatcher_.runEvent(run); };
-}
-
-void App::addCommand(QMenu& menu, std::string_view handler, std::string_view caption) {
-    if (handler == "-") {
+void App::addCommand(QMenu& menu, Command command, bool tray) {
+    if (command == Command::Separator) {
         menu.addSeparator();
         return;
     }
-    const CommandInfo* info = findCommand(handler);
+    const CommandInfo& about = info(command);
+    const std::string_view caption = tray ? about.trayItem : about.menuItem;
     QAction* a =
-        menu.addAction(glyphIcon(std::string(info->glyph)),
+        menu.addAction(glyphIcon(std::string(about.glyph)),
                        QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
     // A command whose window is not part of the program yet shows, but cannot be chosen.
-    if (auto run = command(handler))
-        QObject::connect(a, &QAction::triggered, [run] { run(); });
+    const auto& run = project_->command(command);
+    if (run)
+        QObject::connect(a, &QAction::triggered, [this, &run] { dispatcher_.runEvent(run); });
     else
         a->setEnabled(false);
 }
@@ -189,14 +174,12 @@ void App::buildMenus() {
     for (const MenuInfo& menu : mainMenu()) {
         QMenu* m =
             bar->addMenu(QString::fromUtf8(menu.title.data(), static_cast<int>(menu.title.size())));
-        for (std::string_view handler : menu.handlers)
-            addCommand(*m, handler, handler == "-" ? "" : findCommand(handler)->menuItem);
+        for (Command command : menu.items) addCommand(*m, command, false);
     }
     mainView().setMenuBar(bar);
 
     trayMenu_ = std::make_unique<QMenu>();
-    for (std::string_view handler : trayMenu())
-        addCommand(*trayMenu_, handler, handler == "-" ? "" : findCommand(handler)->trayItem);
+    for (Command command : trayMenu()) addCommand(*trayMenu_, command, true);
     shell_.setTrayMenu(trayMenu_.get());
 }
 

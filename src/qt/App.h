@@ -11,10 +11,12 @@
 #include "app/Project1.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
+#include "platform/PictureServices.h"
 #include "qt/AlsaSpeaker.h"
 #include "qt/FormView.h"
 #include "qt/QtCanvas.h"
 #include "qt/QtMessageBoxes.h"
+#include "qt/QtPictures.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
 
@@ -22,8 +24,6 @@
 #include <QTextBrowser>
 
 namespace zeadc {
-
-class PictureView;
 
 class QtDesktop final : public Desktop {
   public:
@@ -71,9 +71,8 @@ class App {
   private:
     void buildViews();
     void buildMenus();
-    void addCommand(QMenu& menu, std::string_view handler, std::string_view caption);
+    void addCommand(QMenu& menu, Command command, bool tray);
     void reportChartPanel();
-    std::function<void()> command(std::string_view handler);
 
     QtMessageBoxes boxView_;
     MessageBoxes boxes_;
@@ -85,10 +84,13 @@ class App {
     AlsaSpeaker speaker_;
     QtCanvas canvas_;
     QtShell shell_;
+    QtPictureCodecs pictureCodecs_;
+    QtPictureDialogs pictureDialogs_;
+    QtPrinter printer_;
+    PictureServices pictures_{canvas_, pictureDialogs_, printer_, pictureCodecs_};
     std::unique_ptr<Project1> project_;
     std::vector<std::unique_ptr<FormView>> views_;
     std::unique_ptr<QMenu> trayMenu_;
-    QPointer<PictureView> picture_;
     std::string lastHint_;
 };
 

@@ -21,6 +21,8 @@
 
 #include "qt/DecodedPictureView.h"
 #include "qt/Icons.h"
+#include "qt/PictureView.h"
+#include "qt/QtCanvas.h"
 
 namespace zeadc {
 
@@ -145,13 +147,8 @@ void setPaletteColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
 
 }  // namespace
 
-FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, ImageFactory images,
-                   QWidget* parent)
-    : QWidget(parent),
-      form_(form),
-      dispatcher_(dispatcher),
-      hints_(std::move(hints)),
-      images_(std::move(images)) {
+FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, QWidget* parent)
+    : QWidget(parent), form_(form), dispatcher_(dispatcher), hints_(std::move(hints)) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
@@ -171,15 +168,11 @@ FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, Imag
         bind(*control, w);
         syncControl(*control, w);
     }
-    form.subscribe([this] {
-        if (alive_) syncForm();
-    });
+    subscriptions_.push_back(form.subscribe([this] { syncForm(); }));
     syncForm();
 }
 
-FormView::~FormView() {
-    alive_ = false;
-}
+FormView::~FormView() = default;
 
 QWidget* FormView::widgetFor(const Control& control) const {
     auto it = widgets_.find(&control);
@@ -284,19 +277,26 @@ QWidget* FormView::makeWidget(Control& control, QWidget* parent) {
         case ControlKind::StatusBar:
             return new StatusBarWidget(static_cast<StatusBar&>(control), parent);
         case ControlKind::Image:
-            if (images_)
-                if (QWidget* w = images_(static_cast<Image&>(control), parent)) return w;
-            return new DecodedPictureView(static_cast<Image&>(control), parent);
+            return makePictureView(static_cast<Image&>(control), parent);
         case ControlKind::Memo:
             return new QPlainTextEdit(parent);
     }
     return new QWidget(parent);
 }
 
+// Every picture drawn on gets a view of its own canvas; repaints are coalesced by the view.
+// An image without a canvas shows its decoded picture.
+QWidget* FormView::makePictureView(Image& image, QWidget* parent) {
+    auto* canvas = dynamic_cast<QtCanvas*>(image.canvas());
+    if (!canvas) return new DecodedPictureView(image, parent);
+    auto* view = new PictureView(*canvas, parent);
+    subscriptions_.push_back(image.subscribe([view] { view->pictureChanged(); }));
+    return view;
+}
+
 void FormView::bind(Control& control, QWidget* widget) {
-    control.subscribe([this, &control, widget] {
-        if (alive_) syncControl(control, widget);
-    });
+    subscriptions_.push_back(
+        control.subscribe([this, &control, widget] { syncControl(control, widget); }));
 }
 
 void FormView::syncControl(Control& control, QWidget* w) {
@@ -412,7 +412,8 @@ void FormView::syncControl(Control& control, QWidget* w) {
             static_cast<StatusBarWidget*>(w)->sync();
             break;
         case ControlKind::Image:
-            w->update();
+            // A canvas picture repaints through its own view, at most once a frame.
+            if (auto* decoded = qobject_cast<DecodedPictureView*>(w)) decoded->update();
             break;
         case ControlKind::GroupBox:
         case ControlKind::Memo:

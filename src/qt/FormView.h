@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/Dispatcher.h"
 #include "platform/Form.h"
@@ -20,13 +21,10 @@ namespace zeadc {
 class FormView : public QWidget {
     Q_OBJECT
   public:
-    // Makes the widget for an Image control (the chart picture); null for a plain one.
-    using ImageFactory = std::function<QWidget*(Image&, QWidget* parent)>;
     // Told the hint of the control under the mouse ("" for none).
     using HintSink = std::function<void(const std::string&)>;
 
-    FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, ImageFactory images = {},
-             QWidget* parent = nullptr);
+    FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, QWidget* parent = nullptr);
     ~FormView() override;
 
     Form& form() { return form_; }
@@ -46,6 +44,7 @@ class FormView : public QWidget {
 
   private:
     QWidget* makeWidget(Control& control, QWidget* parent);
+    QWidget* makePictureView(Image& image, QWidget* parent);
     void bind(Control& control, QWidget* widget);
     void syncControl(Control& control, QWidget* widget);
     void syncForm();
@@ -55,14 +54,14 @@ class FormView : public QWidget {
     Form& form_;
     EventDispatcher& dispatcher_;
     HintSink hints_;
-    ImageFactory images_;
     QVBoxLayout* layout_ = nullptr;
     QWidget* content_ = nullptr;
     std::map<const Control*, QWidget*> widgets_;
     std::map<const QObject*, Control*> controlsByWidget_;
     std::map<const Control*, Font> appliedFonts_;
     bool syncingForm_ = false;
-    bool alive_ = true;
+    // Dropped before the child widgets: no model change reaches a destroyed widget.
+    std::vector<Subscription> subscriptions_;
 };
 
 }  // namespace zeadc

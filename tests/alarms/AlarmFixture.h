@@ -12,24 +12,9 @@
 #include "platform/Controls.h"
 #include "platform/Conversions.h"
 #include "platform/Services.h"
+#include "support/WindowHarness.h"
 
 namespace zeadc::test {
-
-struct Tone {
-    int hz;
-    int ms;
-    bool operator==(const Tone&) const = default;
-};
-
-inline void PrintTo(const Tone& t, std::ostream* os) {
-    *os << t.hz << " Hz/" << t.ms << " ms";
-}
-
-class RecordingSpeaker final : public Speaker {
-  public:
-    void beep(int hz, int ms) override { tones.push_back({hz, ms}); }
-    std::vector<Tone> tones;
-};
 
 // The alarm window created as at start-up with no settings file, the main window's
 // five indicators set up, and a monitor over them.
@@ -51,10 +36,19 @@ class AlarmFixture : public ::testing::Test {
         form.ToneBar[n - 1].setPosition(position);
     }
     ExtremeState stateOf(int n) const { return extremeStateOf(labels[n - 1]); }
+    // Creates the window as start-up does, with the settings file of the working folder.
+    static void create(TForm8& window, WindowHarness& harness, DesktopSize desktop = {}) {
+        harness.desktop.set(desktop);
+        SettingsRecord stored;
+        const bool have = readSettingsFile(kSettingsFileName, stored);
+        window.create(have ? &stored : nullptr);
+    }
+    void create(DesktopSize desktop = {}) { create(form, h, desktop); }
 
-    MeasurementState state;
-    RecordingSpeaker speaker;
-    TForm8 form{state, speaker};
+    WindowHarness h;
+    MeasurementState& state = h.state;
+    RecordingSpeaker& speaker = h.speaker;
+    TForm8 form{h.ctx};
     std::array<Label, kChannels> labels{Label{"Label1"}, Label{"Label2"}, Label{"Label3"},
                                         Label{"Label4"}, Label{"Label5"}};
     ExtremeIndicators indicators{&labels[0], &labels[1], &labels[2], &labels[3], &labels[4]};

@@ -9,7 +9,7 @@ namespace {
 class AlarmMonitorTest : public AlarmFixture {
   protected:
     void SetUp() override {
-        form.FormCreate(FixedDesktop{}, "no-such-settings-file.dat");
+        form.create(nullptr);
         for (int n = 1; n <= kChannels; ++n) setChannel(n, "5", "0", "10", false);
         speaker.tones.clear();
     }

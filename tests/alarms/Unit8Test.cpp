@@ -68,7 +68,7 @@ TEST_F(Unit8Test, CreatesWithDefaultsWhenThereIsNoSettingsFile) {
     state.FullScaleEdit.setText("12");
     state.ChannelColor[3] = rgb(1, 2, 3);
     state.BackColor = rgb(4, 5, 6);
-    form.FormCreate(FixedDesktop{{1919, 1000}});
+    create({1919, 1000});
 
     EXPECT_EQ(form.top(), 1000 - 260 - 60);
     EXPECT_EQ(form.left(), 798);  // 798.5, halves to even
@@ -102,7 +102,7 @@ TEST_F(Unit8Test, LoadsTheStoredBandsSwitchesAndPitches) {
         .tonePosition(5, -3)  // clamped to 0: no change, no tone
         .writeTo(kSettingsFileName);
     state.FullScaleEdit.setText("12");
-    form.FormCreate(FixedDesktop{});
+    create();
 
     EXPECT_EQ(form.MinEdit[0].text(), "1,5");
     EXPECT_EQ(form.MaxEdit[0].text(), "9,25");
@@ -126,7 +126,7 @@ TEST_F(Unit8Test, LoadsTheStoredBandsSwitchesAndPitches) {
 }
 
 TEST_F(Unit8Test, TheTrackBarSetsThePitchAndSoundsItOnlyWithTheSpeakerOn) {
-    form.FormCreate(FixedDesktop{});
+    create();
     form.ToneBar[0].setPosition(15);
     EXPECT_EQ(state.AlarmTone[0], 1600);
     form.ToneBar[0].setPosition(0);
@@ -142,7 +142,7 @@ TEST_F(Unit8Test, TheTrackBarSetsThePitchAndSoundsItOnlyWithTheSpeakerOn) {
 }
 
 TEST_F(Unit8Test, FillsItsFieldsOfTheRecordWithDefaultsForTextsThatAreNotNumbers) {
-    form.FormCreate(FixedDesktop{});
+    create();
     setChannel(1, "0", "1,5", "abc", true, 3);
     setChannel(2, "0", "", "", false, 15);
     setChannel(3, "0", "-7", "1E300", false, 0);
@@ -150,7 +150,7 @@ TEST_F(Unit8Test, FillsItsFieldsOfTheRecordWithDefaultsForTextsThatAreNotNumbers
 
     SettingsRecord record;
     record.SpeakerOn.fill(7);
-    form.fillRecord(record);
+    form.save(record);
     EXPECT_EQ(record.AlarmBandMin, (std::array<double, 5>{1.5, 0, -7, 0, 0}));
     EXPECT_EQ(record.AlarmBandMax, (std::array<double, 5>{10, 10, 1e300, 10, 10}));
     EXPECT_EQ(record.SpeakerOn, (std::array<std::int32_t, 5>{1, 0, 0, 1, 0}));
@@ -158,17 +158,18 @@ TEST_F(Unit8Test, FillsItsFieldsOfTheRecordWithDefaultsForTextsThatAreNotNumbers
 }
 
 TEST_F(Unit8Test, WhatItStoresReadsBackTheSame) {
-    form.FormCreate(FixedDesktop{});
+    create();
     setChannel(1, "0", "0,25", "7,125", true, 4);
     setChannel(5, "0", "-3", "4", false, 11);
     SettingsRecord record;
-    form.fillRecord(record);
+    form.save(record);
     writeSettingsFile(kSettingsFileName, record);
 
-    RecordingSpeaker otherSpeaker;
-    MeasurementState otherState;
-    TForm8 reloaded(otherState, otherSpeaker);
-    reloaded.FormCreate(FixedDesktop{});
+    WindowHarness other;
+    MeasurementState& otherState = other.state;
+    RecordingSpeaker& otherSpeaker = other.speaker;
+    TForm8 reloaded(other.ctx);
+    create(reloaded, other);
     for (int k = 0; k < kChannels; ++k) {
         SCOPED_TRACE(k + 1);
         EXPECT_EQ(reloaded.MinEdit[k].text(), form.MinEdit[k].text());

@@ -7,48 +7,15 @@
 
 #include <memory>
 
-#include "alarms/AlarmFixture.h"
 #include "app/Project1.h"
-#include "chart/RecordingCanvas.h"
-#include "device/FakeSerialPort.h"
 #include "platform/Conversions.h"
+#include "support/FakeSerialPort.h"
+#include "support/Fakes.h"
+#include "support/PictureFakes.h"
+#include "support/RecordingCanvas.h"
 #include "support/TempWorkDir.h"
 
 namespace zeadc::test {
-
-class FakeShell final : public ShellView {
-  public:
-    bool showTrayIcon(bool on) override {
-        calls.push_back(on ? "tray+" : "tray-");
-        if (on && !trayAvailable) return false;
-        trayShown = on;
-        return true;
-    }
-    void popupTrayMenu(int x, int y) override {
-        calls.push_back("menu@" + std::to_string(x) + "," + std::to_string(y));
-    }
-    void bringToFront() override { calls.push_back("front"); }
-    void minimize() override { calls.push_back("minimize"); }
-    void restore() override { calls.push_back("restore"); }
-    void openHelp(const std::string& path) override { calls.push_back("help:" + path); }
-    void quit() override { ++quits; }
-    std::pair<int, int> cursorPos() const override { return {100, 200}; }
-
-    bool trayAvailable = true;
-    bool trayShown = false;
-    int quits = 0;
-    std::vector<std::string> calls;
-};
-
-struct RecordingBoxes final : MessageBoxView {
-    int open(BoxKind, const std::string& text) override {
-        texts.push_back(text);
-        return static_cast<int>(texts.size());
-    }
-    void setRepeatCount(int, int count) override { lastRepeat = count; }
-    std::vector<std::string> texts;
-    int lastRepeat = 0;
-};
 
 class AppFixture : public ::testing::Test {
   protected:
@@ -56,8 +23,9 @@ class AppFixture : public ::testing::Test {
 
     // Builds the program; the settings file, if any, must be in place first.
     Project1& start() {
-        project = std::make_unique<Project1>(
-            Services{port, scheduler, desktop, clock, speaker, canvas, shell, dispatcher});
+        project =
+            std::make_unique<Project1>(Services{port, scheduler, desktop, clock, speaker, canvas,
+                                                shell, dispatcher, pictures.services});
         dispatcher.runEvent([this] { project->create(); });
         project->Form1.setChartPanelSize(1775, 265);
         return *project;
@@ -72,6 +40,7 @@ class AppFixture : public ::testing::Test {
     RecordingBoxes boxView;
     MessageBoxes boxes{boxView};
     EventDispatcher dispatcher{boxes};
+    FakePictureServices pictures;
     VirtualScheduler scheduler{&dispatcher};
     FakeSerialPort port;
     FixedDesktop desktop{{1920, 1080}};

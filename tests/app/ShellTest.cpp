@@ -1,6 +1,10 @@
 #include "AppFixture.h"
 #include "app/Commands.h"
 
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
 namespace zeadc::test {
 namespace {
 
@@ -21,9 +25,9 @@ TEST(DateLine, RussianDateWithWeekday) {
 }
 
 TEST(CommandTable, MenusToolBarAndTrayInTheirOrder) {
-    auto captions = [](const std::vector<std::string_view>& handlers, auto field) {
+    auto captions = [](const std::vector<Command>& commands, auto field) {
         std::vector<std::string> out;
-        for (auto h : handlers) out.emplace_back(h == "-" ? "-" : findCommand(h)->*field);
+        for (Command c : commands) out.emplace_back(c == Command::Separator ? "-" : info(c).*field);
         return out;
     };
     using V = std::vector<std::string>;
@@ -35,22 +39,43 @@ TEST(CommandTable, MenusToolBarAndTrayInTheirOrder) {
                  "Выход"}));
     ASSERT_EQ(mainMenu().size(), 4u);
     EXPECT_EQ(mainMenu()[0].title, "Измерения");
-    EXPECT_EQ(captions(mainMenu()[0].handlers, &CommandInfo::menuItem),
+    EXPECT_EQ(captions(mainMenu()[0].items, &CommandInfo::menuItem),
               (V{"Старт", "Стоп", "-", "Сохранить", "Просмотр", "Печать", "-", "Выход"}));
-    EXPECT_EQ(captions(mainMenu()[1].handlers, &CommandInfo::menuItem),
+    EXPECT_EQ(captions(mainMenu()[1].items, &CommandInfo::menuItem),
               (V{"COM-порт", "Входы", "Выходы", "Эмуляция", "Смещения", "Показания", "Сигнализация",
                  "Детализация"}));
     EXPECT_EQ(
-        captions(mainMenu()[2].handlers, &CommandInfo::menuItem),
+        captions(mainMenu()[2].items, &CommandInfo::menuItem),
         (V{"Главное окно", "Свернуть окно", " канал", " канал", " канал", " канал", " канал"}));
-    EXPECT_EQ(captions(mainMenu()[3].handlers, &CommandInfo::menuItem),
-              (V{"Справка", "О программе"}));
+    EXPECT_EQ(captions(mainMenu()[3].items, &CommandInfo::menuItem), (V{"Справка", "О программе"}));
     EXPECT_EQ(captions(trayMenu(), &CommandInfo::trayItem),
               (V{"Выход", "-", "канал", "канал", "канал", "канал", "канал", "-", "Стоп", "Старт",
                  "-", "Развернуть"}));
 }
 
+TEST(CommandTable, RowsFollowTheEnum) {
+    ASSERT_EQ(commandTable().size(), static_cast<std::size_t>(Command::Count));
+    for (std::size_t i = 0; i < commandTable().size(); ++i)
+        EXPECT_EQ(static_cast<std::size_t>(commandTable()[i].command), i)
+            << commandTable()[i].handler;
+}
+
 class Shell : public AppFixture {};
+
+// Every command has exactly one handler, unless its window is listed as not built yet;
+// offering one twice stops start-up.
+TEST_F(Shell, EveryCommandHasItsHandlerOrIsVisiblyNotBuiltYet) {
+    Project1& p = start();
+    for (const CommandInfo& c : commandTable()) {
+        const bool notBuilt =
+            std::find(std::begin(kCommandsNotBuiltYet), std::end(kCommandsNotBuiltYet),
+                      c.command) != std::end(kCommandsNotBuiltYet);
+        EXPECT_NE(bool(p.command(c.command)), notBuilt) << c.handler;
+    }
+    CommandHandlers handlers;
+    handlers.offer(Command::N2Click, [] {});
+    EXPECT_THROW(handlers.offer(Command::N2Click, [] {}), std::logic_error);
+}
 
 TEST_F(Shell, TrayHideRestoreAndMenu) {
     Project1& p = start();
@@ -68,7 +93,7 @@ TEST_F(Shell, TrayHideRestoreAndMenu) {
         EXPECT_FALSE(shell.trayShown);
         run([&] { p.Form1.N7Click(); });
     }
-    run([&] { p.Form1.command("razvern")(); });
+    run([&] { p.command(Command::razvern)(); });
     EXPECT_TRUE(p.Form1.visible());
     EXPECT_FALSE(p.Form1.inTray());
 }

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "support/WindowHarness.h"
 
 namespace zeadc::test {
 namespace {
@@ -81,14 +82,17 @@ TEST_F(Tick, StartStopAndEmulationCommands) {
     EXPECT_EQ(p.Form1.tick().EmuPhase, phase + 0.5);
 }
 
-TEST_F(Tick, SwitchedOffInputShowsOnlyItsOffset) {
-    Project1& p = start();
-    p.state.OffsetStep[1] = 4;
-    p.Form1.tick().hooks.inputOn = [](int channel) { return channel != 2; };
-    p.state.RawCount[1] = 700;
-    run([&] { p.Form1.Button2Click(); });
-    EXPECT_EQ(p.state.RawCount[1], 0);
-    EXPECT_EQ(text(2), "0,2");
+TEST(TickSteps, SwitchedOffInputShowsOnlyItsOffset) {
+    setDecimalSeparator(',');
+    WindowHarness h;
+    Timer measure(h.scheduler, "Timer1", 50, false), emulate(h.scheduler, "Timer2", 50, false);
+    MeasurementTick tick(h.state, measure, emulate, h.tick);
+    h.tick.inputOn = [](int channel) { return channel != 2; };
+    h.state.OffsetStep[1] = 4;
+    h.state.RawCount[1] = 700;
+    tick.run();
+    EXPECT_EQ(h.state.RawCount[1], 0);
+    EXPECT_EQ(h.state.ChannelEdit[1].text(), "0,2");
 }
 
 TEST_F(Tick, ABadFullScaleTextInEmulationIsReportedOnceWhileItRepeats) {

@@ -8,6 +8,7 @@
 #include "app/Unit9.h"
 #include "platform/Files.h"
 #include "support/TempWorkDir.h"
+#include "support/WindowHarness.h"
 
 namespace zeadc::test {
 namespace {
@@ -16,22 +17,24 @@ namespace fs = std::filesystem;
 
 class AboutWindow : public ::testing::Test {
   protected:
-    AboutWindow() { fs::create_directory(folder); }
+    AboutWindow() {
+        fs::create_directory(folder);
+        h.desktop.set({1024, 768});
+    }
     void ship() {
         for (const char* name : {"default.jpg", "default.txt"})
             fs::copy_file(fs::path(ZEADC_ABOUT_DEFAULTS) / name, folder / name);
     }
     TForm9& create() {
-        form = std::make_unique<TForm9>(folder.string(),
-                                        [this](const std::string& m) { reports.push_back(m); });
-        form->FormCreate(desktop);
+        form = std::make_unique<TForm9>(h.ctx, folder.string());
+        form->create(nullptr);
         return *form;
     }
 
     TempWorkDir dir;
     fs::path folder = dir.path() / "about";
-    FixedDesktop desktop{{1024, 768}};
-    std::vector<std::string> reports;
+    WindowHarness h;
+    std::vector<std::string>& reports = h.reports;
     std::unique_ptr<TForm9> form;
 };
 
@@ -93,6 +96,16 @@ TEST_F(AboutWindow, WithoutAnyFilesTheWindowStillOpens) {
     EXPECT_FALSE(f.Image1.picture());
     EXPECT_EQ(f.CreditLine.caption(), neutralAboutTexts().credit);
     EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(AboutWindow, OpensFromItsCommandAndTheFolderBesideTheProgram) {
+    TForm9 beside(h.ctx);
+    EXPECT_EQ(fs::path(TForm9::aboutFolder()).filename(), "about");
+    EXPECT_TRUE(fs::exists(fs::path(TForm9::aboutFolder()).parent_path() / "about_tests"));
+    CommandHandlers commands;
+    beside.offerCommands(commands);
+    commands.handler(Command::N18Click)();
+    EXPECT_TRUE(beside.visible());
 }
 
 TEST_F(AboutWindow, OkSinksOnPressRisesOnReleaseAndClosesOnClick) {

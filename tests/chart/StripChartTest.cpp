@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/RecordingCanvas.h"
 #include "platform/Conversions.h"
+#include "support/RecordingCanvas.h"
 
 namespace zeadc {
 namespace {

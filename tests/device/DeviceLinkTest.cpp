@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeSerialPort.h"
+#include "support/FakeSerialPort.h"
 
 namespace zeadc {
 namespace {

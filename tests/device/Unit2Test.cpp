@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeSerialPort.h"
 #include "device/DeviceLink.h"
+#include "support/FakeSerialPort.h"
+#include "support/WindowHarness.h"
 
 namespace zeadc {
 namespace {
@@ -12,12 +13,9 @@ using test::FakeSerialPort;
 
 class Unit2Test : public ::testing::Test {
   protected:
-    MeasurementState state;
-    FakeSerialPort port;
-    VirtualScheduler scheduler;
-    TForm2 form{port, [this] { link.allOff(); }};
-    DeviceLink link{state, port, scheduler, [] { return false; },
-                    [this](const std::string& s) { form.setLinkStatus(s); }};
+    test::WindowHarness h;
+    FakeSerialPort& port = h.port;
+    TForm2 form{h.ctx};
 };
 
 TEST_F(Unit2Test, WindowLayout) {
@@ -66,7 +64,9 @@ TEST_F(Unit2Test, FormCreatePlacesTheWindowLowAndCentredAndColoursIt) {
     };
     for (const auto& c :
          {Case{{1920, 1080}, 853, 888}, Case{{1025, 768}, 406, 576}, Case{{1023, 768}, 404, 576}}) {
-        form.FormCreate(FixedDesktop{c.desktop}, clSilver);
+        h.desktop.set(c.desktop);
+        h.state.BackColor = clSilver;
+        form.FormCreate();
         EXPECT_EQ(form.left(), c.left) << c.desktop.width;
         EXPECT_EQ(form.top(), c.top);
     }
@@ -98,7 +98,7 @@ TEST_F(Unit2Test, PollListsThePortsOpenOpensAndPollAgainSwitchesOutputsOffAndClo
     form.Button3.click();
     EXPECT_EQ(form.linkStatus(), "Порт включен");
 
-    state.OutputOn = {1, 1, 1, 1, 1, 1};
+    h.state.OutputOn = {1, 1, 1, 1, 1, 1};
     form.Button1.click();
     EXPECT_EQ(port.takeWritten(), "abcdef");
     EXPECT_FALSE(port.isOpen());

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "PictureFakes.h"
 #include "pictures/Bitmap.h"
 #include "pictures/ChartSnapshot.h"
 #include "pictures/PicturePage.h"
+#include "support/PictureFakes.h"
 
 namespace zeadc::test {
 namespace {

@@ -5,33 +5,74 @@
 
 #include <filesystem>
 
-#include "PictureFakes.h"
+#include "app/MainWindow.h"
 #include "pictures/Bitmap.h"
 #include "pictures/ChartPictures.h"
+#include "pictures/ChartSnapshot.h"
 #include "pictures/JpegDecoder.h"
 #include "pictures/PictureFile.h"
 #include "pictures/Unit4.h"
 #include "platform/Files.h"
+#include "support/PictureFakes.h"
 #include "support/TempWorkDir.h"
+#include "support/WindowHarness.h"
 
 namespace zeadc::test {
 namespace {
 
+// The main window as the picture commands see it: its outer size and its chart panel.
+class FakeMain final : public Form, public Window, public MainWindow {
+  public:
+    FakeMain(WindowContext& ctx, TimerEngine& timers)
+        : Form("Form1", "main"),
+          Window(ctx.windows),
+          timer1(timers, "Timer1", 10, false),
+          timer2(timers, "Timer2", 10, false) {
+        setSize(833, 387);
+    }
+    Form& form() override { return *this; }
+    void colourUses(ColourUses&) override {}
+    Form& mainForm() override { return *this; }
+    StatusBar& statusBar() override { return bar; }
+    Timer& measureTimer() override { return timer1; }
+    Timer& emulateTimer() override { return timer2; }
+    Panel& recordingSwitch() override { return panel; }
+    void redrawChart() override {}
+    void klu4i() override {}
+    int chartPanelWidth() const override { return panelW; }
+    int chartPanelHeight() const override { return panelH; }
+
+    StatusBar bar{"StatusBar1"};
+    Panel panel{"Panel4"};
+    Timer timer1, timer2;
+    int panelW = 688, panelH = 311;
+};
+
 class ViewWindowTest : public ::testing::Test {
   protected:
-    ViewWindowTest() { view.FormCreate(); }
+    ViewWindowTest() {
+        h.clock.set(DateTime{2008, 2, 1, 9, 5, 3});
+        h.pictures.chart.picture = placePicture(1920, 1080);
+        for (Window* w : h.windows.list()) w->wire();
+        for (Window* w : h.windows.list()) w->offerCommands(commands);
+        view.create(nullptr);
+    }
 
     std::string fullPath(const std::string& name) const { return (dir.path() / name).string(); }
+    Picture snapshot() const { return makeChartSnapshot(chart, window); }
+    void N5Click() { commands.handler(Command::N5Click)(); }
+    void N8Click() { commands.handler(Command::N8Click)(); }
+    void N9Click() { commands.handler(Command::N9Click)(); }
 
     TempWorkDir dir;
-    FakeDialogs dialogs;
-    RecordingPrinter printer;
-    BitmapOnlyCodecs codecs;
-    FixedClock clock{DateTime{2008, 2, 1, 9, 5, 3}};
-    FakeChart chart{placePicture(1920, 1080)};
+    WindowHarness h;
+    FakeDialogs& dialogs = h.pictures.dialogs;
+    RecordingPrinter& printer = h.pictures.printer;
+    FakeChart& chart = h.pictures.chart;
     ChartWindow window{833, 387, 688, 311};
-    TForm4 view{{dialogs, printer, codecs, clock}};
-    ChartPictures pictures{{chart, dialogs, printer, clock, [this] { return window; }}, view};
+    FakeMain main{h.ctx, h.scheduler};
+    TForm4 view{h.ctx};
+    CommandHandlers commands;
 };
 
 TEST_F(ViewWindowTest, CreatedHiddenUnderTheToolBar) {
@@ -46,17 +87,17 @@ TEST_F(ViewWindowTest, CreatedHiddenUnderTheToolBar) {
 
 TEST_F(ViewWindowTest, SaveProposesTheDateNameAndWritesTheSnapshot) {
     dialogs.saveAnswers = {std::string("chart.picture")};  // any extension, none added
-    pictures.N5Click();
+    N5Click();
     EXPECT_EQ(dialogs.saveDefaults, std::vector<std::string>{"02.01.08_09.05.03.bmp"});
     EXPECT_EQ(dialogs.saveFilters, std::vector<std::string>{"Bitmaps (*.bmp)|*.bmp"});
-    EXPECT_EQ(readWholeFile("chart.picture"), encodeBitmap(makeChartSnapshot(chart, window)));
+    EXPECT_EQ(readWholeFile("chart.picture"), encodeBitmap(snapshot()));
     EXPECT_TRUE(dialogs.replaceQuestions.empty());
     EXPECT_FALSE(std::filesystem::exists("tmp.bmp"));
 }
 
 TEST_F(ViewWindowTest, SaveCancelledWritesNothing) {
     dialogs.saveAnswers = {std::nullopt};
-    pictures.N5Click();
+    N5Click();
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -64,36 +105,36 @@ TEST_F(ViewWindowTest, SaveAsksBeforeReplacingAFile) {
     writeFileAtomic("old.bmp", "keep me");
     dialogs.saveAnswers = {std::string("old.bmp"), std::string("old.bmp")};
     dialogs.replaceAnswer = false;
-    pictures.N5Click();
+    N5Click();
     EXPECT_EQ(readWholeFile("old.bmp"), "keep me");
     dialogs.replaceAnswer = true;
-    pictures.N5Click();
-    EXPECT_EQ(readWholeFile("old.bmp"), encodeBitmap(makeChartSnapshot(chart, window)));
+    N5Click();
+    EXPECT_EQ(readWholeFile("old.bmp"), encodeBitmap(snapshot()));
     EXPECT_EQ(dialogs.replaceQuestions.size(), 2u);
 }
 
 TEST_F(ViewWindowTest, SaveIntoAFolderThatCannotBeWrittenIsAnError) {
     dialogs.saveAnswers = {std::string("no-such-folder/chart.bmp")};
-    EXPECT_THROW(pictures.N5Click(), FileError);
+    EXPECT_THROW(N5Click(), FileError);
 }
 
 TEST_F(ViewWindowTest, ScreenPrintWritesTmpBmpAndPrintsTheSnapshot) {
-    pictures.N9Click();
-    const Picture snapshot = makeChartSnapshot(chart, window);
-    EXPECT_EQ(readWholeFile("tmp.bmp"), encodeBitmap(snapshot));
+    N9Click();
+    const Picture shot = snapshot();
+    EXPECT_EQ(readWholeFile("tmp.bmp"), encodeBitmap(shot));
     EXPECT_EQ(printer.dialogs, 1);
-    EXPECT_EQ(printer.drawn, snapshot);
+    EXPECT_EQ(printer.drawn, shot);
     EXPECT_EQ(printer.drawnAt.height(), 1824);
     ASSERT_EQ(printer.texts.size(), 2u);
     EXPECT_EQ(printer.texts[0].text, "Распечатано с экрана программы ЗЕ-VED1");
     EXPECT_EQ(printer.texts[1].y, 1924);
     EXPECT_FALSE(view.visible());
-    EXPECT_EQ(*view.Image1.picture(), snapshot);
+    EXPECT_EQ(*view.Image1.picture(), shot);
 }
 
 TEST_F(ViewWindowTest, ScreenPrintCancelledStillLeavesTmpBmpAndTheHiddenSnapshot) {
     printer.confirm = false;
-    pictures.N9Click();
+    N9Click();
     EXPECT_TRUE(std::filesystem::exists("tmp.bmp"));
     EXPECT_TRUE(printer.log.empty());
     EXPECT_FALSE(view.visible());
@@ -105,14 +146,14 @@ TEST_F(ViewWindowTest, ScreenPrintCancelledStillLeavesTmpBmpAndTheHiddenSnapshot
 
 TEST_F(ViewWindowTest, ScreenPrintStopsBeforeTheDialogWhenTmpBmpCannotBeWritten) {
     std::filesystem::create_directory("tmp.bmp");
-    EXPECT_THROW(pictures.N9Click(), FileError);
+    EXPECT_THROW(N9Click(), FileError);
     EXPECT_EQ(printer.dialogs, 0);
     EXPECT_FALSE(view.Image1.picture());
 }
 
 TEST_F(ViewWindowTest, ViewCancelledLeavesTheWindowHidden) {
     dialogs.openAnswers = {std::nullopt};
-    pictures.N8Click();
+    N8Click();
     EXPECT_FALSE(view.visible());
     EXPECT_EQ(dialogs.openFilters, std::vector<std::string>{openPictureFilter()});
 }
@@ -120,7 +161,7 @@ TEST_F(ViewWindowTest, ViewCancelledLeavesTheWindowHidden) {
 TEST_F(ViewWindowTest, ViewShowsThePictureAtItsSizeAndPrintsItWithItsPath) {
     saveBitmap("shown.bmp", placePicture(300, 200));
     dialogs.openAnswers = {fullPath("shown.bmp")};
-    pictures.N8Click();
+    N8Click();
     EXPECT_TRUE(view.visible());
     EXPECT_TRUE(view.Image1.visible());
     EXPECT_EQ(view.Image1.bounds().width, 300);
@@ -138,7 +179,7 @@ TEST_F(ViewWindowTest, ViewShowsThePictureAtItsSizeAndPrintsItWithItsPath) {
 TEST_F(ViewWindowTest, APictureSmallerThanThePrintButtonKeepsTheButtonInTheWindow) {
     saveBitmap("tiny.bmp", Picture(10, 5));
     dialogs.openAnswers = {fullPath("tiny.bmp")};
-    pictures.N8Click();
+    N8Click();
     EXPECT_EQ(view.width(), 75);
     EXPECT_EQ(view.height(), 25);
 }
@@ -146,11 +187,11 @@ TEST_F(ViewWindowTest, APictureSmallerThanThePrintButtonKeepsTheButtonInTheWindo
 TEST_F(ViewWindowTest, AFileThatIsNotAPictureIsReportedAndChangesNothing) {
     saveBitmap("good.bmp", Picture(40, 30));
     dialogs.openAnswers = {fullPath("good.bmp")};
-    pictures.N8Click();
+    N8Click();
     writeFileAtomic("bad.jpg", "Это не рисунок");
     dialogs.openAnswers = {fullPath("bad.jpg")};
     try {
-        pictures.N8Click();
+        N8Click();
         FAIL() << "a text file opened as a picture";
     } catch (const PictureError& e) {
         EXPECT_NE(std::string(e.what()).find(fullPath("bad.jpg")), std::string::npos) << e.what();
@@ -163,7 +204,7 @@ TEST_F(ViewWindowTest, AFileThatIsNotAPictureIsReportedAndChangesNothing) {
 TEST_F(ViewWindowTest, PrintFromTheViewCancelledPrintsNothing) {
     saveBitmap("shown.bmp", Picture(30, 20));
     dialogs.openAnswers = {fullPath("shown.bmp")};
-    pictures.N8Click();
+    N8Click();
     printer.confirm = false;
     view.Button1.click();
     EXPECT_EQ(printer.dialogs, 1);

@@ -11,19 +11,10 @@
 #include "platform/Dispatcher.h"
 #include "qt/FormView.h"
 #include "support/TempWorkDir.h"
+#include "support/WindowHarness.h"
 
 namespace zeadc::test {
 namespace {
-
-class SilentBoxes final : public MessageBoxView {
-  public:
-    int open(BoxKind, const std::string& text) override {
-        texts.push_back(text);
-        return static_cast<int>(texts.size());
-    }
-    void setRepeatCount(int, int) override {}
-    std::vector<std::string> texts;
-};
 
 class AboutView : public ::testing::Test {
   protected:
@@ -33,17 +24,14 @@ class AboutView : public ::testing::Test {
         std::filesystem::create_directory(folder);
         std::filesystem::copy_file(std::string(ZEADC_PICTURE_DATA) + "/cmyk.jpg",
                                    folder / "about.jpg");
-        form = std::make_unique<TForm9>(folder.string(), nullptr);
-        form->FormCreate(desktop);
+        form = std::make_unique<TForm9>(h.ctx, folder.string());
+        form->FormCreate();
         form->show();
-        view = std::make_unique<FormView>(*form, dispatcher, nullptr);
+        view = std::make_unique<FormView>(*form, h.dispatcher, nullptr);
     }
 
     TempWorkDir dir;
-    FixedDesktop desktop{{1280, 1024}};
-    SilentBoxes boxView;
-    MessageBoxes boxes{boxView};
-    EventDispatcher dispatcher{boxes};
+    WindowHarness h;
     std::unique_ptr<TForm9> form;
     std::unique_ptr<FormView> view;
 };
@@ -63,7 +51,7 @@ TEST_F(AboutView, OkPressReleaseOutsideAndClick) {
     QTest::mouseClick(ok, Qt::LeftButton, {}, inside);
     EXPECT_FALSE(form->visible());
     EXPECT_FALSE(view->isVisible());
-    EXPECT_TRUE(boxView.texts.empty());
+    EXPECT_TRUE(h.reports.empty());
 }
 
 TEST_F(AboutView, TheBackgroundIsStretchedOverTheWholeWindow) {

@@ -9,16 +9,18 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "PictureFakes.h"
 #include "QtTestApp.h"
 #include "pictures/Bitmap.h"
 #include "pictures/ChartPictures.h"
 #include "pictures/JpegDecoder.h"
 #include "pictures/PictureFile.h"
+#include "pictures/Unit4.h"
 #include "platform/Files.h"
 #include "qt/QtCanvas.h"
 #include "qt/QtPictures.h"
+#include "support/PictureFakes.h"
 #include "support/TempWorkDir.h"
+#include "support/WindowHarness.h"
 
 namespace zeadc::test {
 namespace {
@@ -131,10 +133,16 @@ TEST_F(PicturesQt, ScreenPrintToPdfShowsTheChartCaptionAndDate) {
         p.setOutputFileName(QString::fromStdString(pdf));
         return true;
     });
-    FixedClock clock(DateTime{2008, 2, 1, 9, 5, 3});
-    TForm4 view({dialogs, printer, codecs, clock});
+    WindowHarness h;
+    h.clock.set(DateTime{2008, 2, 1, 9, 5, 3});
+    PictureServices qtPictures{canvas, dialogs, printer, codecs};
+    const Services services{h.port,   h.scheduler, h.desktop,    h.clock,   h.speaker,
+                            h.canvas, h.shell,     h.dispatcher, qtPictures};
+    WindowContext ctx{h.state, services, h.windows, h.tick, h.alarmTick, h.detail,
+                      h.link,  h.chart,  {},        {},     {}};
+    TForm4 view(ctx);
     view.FormCreate();
-    ChartPictures pictures({canvas, dialogs, printer, clock,
+    ChartPictures pictures({canvas, dialogs, printer, h.clock,
                             [] {
                                 return ChartWindow{833, 387, 679, 258};
                             }},

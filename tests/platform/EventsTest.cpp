@@ -98,10 +98,34 @@ TEST(Dispatcher, NoTickStartsInsideAnotherTick) {
     EXPECT_EQ(operatorEvents, 1);
 }
 
+TEST(Controls, ASubscriptionEndsWithItsTokenAndMayOutliveItsControl) {
+    Subscription outliving;
+    int notes = 0;
+    {
+        Label label("Label1");
+        Subscription first = label.subscribe([&] { ++notes; });
+        {
+            Subscription second = label.subscribe([&] { ++notes; });
+            label.setCaption("a");
+            EXPECT_EQ(notes, 2);
+        }
+        label.setCaption("b");
+        EXPECT_EQ(notes, 3);
+        // An observer that ends another's subscription while being told.
+        Subscription third = label.subscribe([&] { first.reset(); });
+        label.setCaption("c");
+        label.setCaption("d");
+        EXPECT_EQ(notes, 4);
+        outliving = label.subscribe([&] { ++notes; });
+    }
+    outliving.reset();
+    EXPECT_EQ(notes, 4);
+}
+
 TEST(Controls, NotifyOnlyOnRealChange) {
     Edit edit("Edit1", "000");
     int notes = 0, typed = 0;
-    edit.subscribe([&] { ++notes; });
+    auto subscription = edit.subscribe([&] { ++notes; });
     edit.onChange = [&] { ++typed; };
     edit.setText("000");
     edit.setText("5");

@@ -18,6 +18,7 @@
 #include "device/Unit2.h"
 #include "platform/Errors.h"
 #include "qt/QtSerialPort.h"
+#include "support/WindowHarness.h"
 
 namespace zeadc {
 namespace {
@@ -173,7 +174,13 @@ TEST_F(SerialPty, OutputLettersAndTheAllOffSequenceReachTheDevice) {
 
 TEST_F(SerialPty, ComPortWindowListsOpensAndSwitchesOffThroughTheSimulator) {
     startSimulator(constantWaves());
-    TForm2 form(*port, [this] { link->allOff(); });
+    // The window on this test's port and link, the other services faked.
+    test::WindowHarness h;
+    const Services services{*port,   h.scheduler,  h.desktop,          h.clock, h.speaker, h.canvas,
+                            h.shell, h.dispatcher, h.pictures.services};
+    WindowContext ctx{state, services, h.windows, h.tick, h.alarmTick, h.detail,
+                      *link, h.chart,  {},        {},     {}};
+    TForm2 form(ctx);
     form.Button1.click();
     const auto& names = form.ComboBox1.items();
     EXPECT_NE(std::find(names.begin(), names.end(), sim->portPath()), names.end());

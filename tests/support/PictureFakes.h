@@ -13,13 +13,14 @@
 #include "platform/Errors.h"
 #include "platform/Picture.h"
 #include "platform/PictureDialogs.h"
+#include "platform/PictureServices.h"
 #include "platform/Printer.h"
 
 namespace zeadc::test {
 
 class FakeChart final : public PixelSource {
   public:
-    explicit FakeChart(Picture p) : picture(std::move(p)) {}
+    explicit FakeChart(Picture p = Picture(1920, 1080)) : picture(std::move(p)) {}
     int width() const override { return picture.width; }
     int height() const override { return picture.height; }
     Picture copyPixels(const Rect& r) const override {
@@ -139,6 +140,15 @@ class BitmapOnlyCodecs final : public PictureCodecs {
         return p;
     }
     Picture renderSvg(const std::string&) override { throw AppError("no SVG here"); }
+};
+
+// The picture services on fakes, for a harness or a whole program.
+struct FakePictureServices {
+    FakeChart chart;
+    FakeDialogs dialogs;
+    RecordingPrinter printer;
+    BitmapOnlyCodecs codecs;
+    PictureServices services{chart, dialogs, printer, codecs};
 };
 
 }  // namespace zeadc::test

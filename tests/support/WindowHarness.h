@@ -1,0 +1,74 @@
+#pragma once
+
+// Everything a window needs to be built on its own, on fakes: the services, the state,
+// the tick steps (each a no-op until a test fills it), a device link and a chart.
+// Windows built with `ctx` register in `windows`; wire() them before use when they look
+// up others.
+
+#include <string>
+
+#include "app/Window.h"
+#include "core/MeasurementState.h"
+#include "core/StripChart.h"
+#include "core/TickSteps.h"
+#include "device/DeviceLink.h"
+#include "platform/Clock.h"
+#include "platform/Dispatcher.h"
+#include "platform/Timer.h"
+#include "support/FakeSerialPort.h"
+#include "support/Fakes.h"
+#include "support/PictureFakes.h"
+#include "support/RecordingCanvas.h"
+
+namespace zeadc::test {
+
+struct WindowHarness {
+    WindowHarness() {
+        auto nothing = [] {};
+        tick.inputOn = [](int) { return true; };
+        tick.formulas = tick.chart = tick.readings = tick.indicators = nothing;
+        alarmTick.proverka = alarmTick.skorost = alarmTick.bandCheck = nothing;
+        detail.closeDetailBlock = detail.closeDetailBlockUnchecked = nothing;
+    }
+
+    RecordingBoxes boxView;
+    MessageBoxes boxes{boxView};
+    EventDispatcher dispatcher{boxes};
+    VirtualScheduler scheduler{&dispatcher};
+    FakeSerialPort port;
+    FixedDesktop desktop{{1920, 1080}};
+    FixedClock clock{DateTime{2007, 1, 1, 12, 0, 0, 0, 2}};
+    RecordingSpeaker speaker;
+    RecordingCanvas canvas;
+    FakeShell shell;
+    FakePictureServices pictures;
+    Services services{port,  scheduler,  desktop,          clock, speaker, canvas,
+                      shell, dispatcher, pictures.services};
+
+    MeasurementState state;
+    TickSteps tick;
+    AlarmTickSteps alarmTick;
+    DetailSteps detail;
+    Windows windows;
+    bool measuring = false;
+    std::string linkStatus;
+    DeviceLink link{state, port, scheduler, [this] { return measuring; },
+                    [this](const std::string& s) { linkStatus = s; }};
+    StripChart chart{state, canvas, clock, desktop};
+    std::vector<std::string> reports;
+    int sohrCount = 0;
+    int pushCount = 0;
+    WindowContext ctx{state,
+                      services,
+                      windows,
+                      tick,
+                      alarmTick,
+                      detail,
+                      link,
+                      chart,
+                      [this](const std::string& text) { reports.push_back(text); },
+                      [this] { ++sohrCount; },
+                      [this] { ++pushCount; }};
+};
+
+}  // namespace zeadc::test
