@@ -94,7 +94,8 @@ std::string emfToSvg(const std::string& bytes) {
     std::vector<char> data(bytes.begin(), bytes.end());
     generatorOptions options;
     std::memset(&options, 0, sizeof options);
-    static char nameSpace[] = "svg";
+    // Plain SVG elements; with a namespace prefix the library also leaks the prefix it builds.
+    static char nameSpace[] = "";
     options.nameSpace = nameSpace;
     options.emfplus = true;
     options.svgDelimiter = true;

@@ -26,12 +26,11 @@ TEST(MetafileTest, WmfBecomesAnSvgOfItsSizeAtScreenResolution) {
 
 TEST(MetafileTest, EmfBecomesAnSvg) {
     const std::string svg = emfToSvg(data("metafile.emf"));
-    // libemf2svg writes the elements in the "svg" namespace and takes the inclusive bounds
-    // 0..99 × 0..49 as 99 × 49.
-    EXPECT_NE(svg.find("<svg:svg"), std::string::npos) << svg;
+    // libemf2svg takes the inclusive bounds 0..99 × 0..49 as 99 × 49.
+    EXPECT_NE(svg.find("<svg "), std::string::npos) << svg;
     EXPECT_NE(svg.find("width=\"99.0000\" height=\"49.0000\""), std::string::npos) << svg;
     EXPECT_NE(svg.find("fill=\"#FF0000\""), std::string::npos) << svg;
-    EXPECT_NE(svg.find("</svg:svg>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("</svg>"), std::string::npos) << svg;
 }
 
 TEST(MetafileTest, WhatIsNotAMetafileIsAnError) {
