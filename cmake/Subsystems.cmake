@@ -27,11 +27,10 @@ endfunction()
 # zeadc_test(name sources... LIBS libs...): one GoogleTest executable under CTest.
 function(zeadc_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
-  # A test whose sources are still being written is left out rather than breaking the build.
+  # A missing test source stops the configure step: a test is never dropped silently.
   foreach(src IN LISTS T_SOURCES)
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src} AND NOT EXISTS ${src})
-      message(WARNING "${name}: ${src} is missing; test left out")
-      return()
+      message(FATAL_ERROR "${name}: test source ${src} is missing")
     endif()
   endforeach()
   add_executable(${name} ${T_SOURCES})

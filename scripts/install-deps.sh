@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need.
-# Does nothing when every package is already present.
+# Does nothing when every package is already present: the names are the ones Debian 12
+# installs, so that dpkg knows each of them.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-qpa-plugins qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins qt6-svg-dev
   libjpeg-dev libasound2-dev libasound2-plugins alsa-utils
   libwmf-dev fonts-urw-base35 libemf2svg-dev poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
-  xvfb xauth x11-apps imagemagick fonts-liberation fonts-dejavu-core
+  xvfb xauth x11-apps x11-utils xdotool libx11-dev imagemagick fonts-liberation fonts-dejavu-core
   socat
+  desktop-file-utils man-db dpkg-dev
 )
 
 missing=()

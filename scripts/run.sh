@@ -23,20 +23,33 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$root/build/src/qt/zeadc"
 fi
 
-echo "Нет дисплея: программа запускается на виртуальном дисплее Xvfb на 10 секунд."
+echo "Нет дисплея: программа запускается на виртуальном дисплее Xvfb с включённой эмуляцией."
 # The first free display number: a taken one would make the program fail to connect.
 n=90
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-display=":$n"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+export DISPLAY=":$n"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
-DISPLAY="$display" "$root/build/src/qt/zeadc" &
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+"$root/build/src/qt/zeadc" &
 app=$!
-sleep 8
+for _ in $(seq 100); do xdotool search --onlyvisible --name "VED1" >/dev/null 2>&1 && break; sleep 0.1; done
+# "Настройка" → "Эмуляция" (the fourth of its eight items), chosen with the mouse as an
+# operator would: open the first menu, move right, click the item in the pop-up.
+before="$(xdotool search --onlyvisible --class zeadc | sort)"
+xdotool mousemove 20 8 click 1
+xdotool key Right
+sleep 0.5
+popup="$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --class zeadc | sort) | tail -n 1)"
+eval "$(xdotool getwindowgeometry --shell "$popup")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 7 / 16)) click 1
+xdotool mousemove 600 600
+sleep 6
 mkdir -p "$root/out"
-DISPLAY="$display" import -window root "$root/out/zeadc-screen.png"
-kill "$app" 2>/dev/null || true
+import -window root -crop 1920x420+0+0 "$root/out/zeadc-screen.png"
+# Ends the program the way the desktop does at shutdown: its exit runs and writes the settings.
+kill -TERM "$app" 2>/dev/null || true
 wait "$app" 2>/dev/null || true
 echo "Снимок экрана сохранён: $root/out/zeadc-screen.png"

@@ -30,7 +30,7 @@
 
 #include "device/DeviceLink.h"
 #include "qt/QtSerialPort.h"
-#include "serial_pty/SimulatorProcess.h"
+#include "support/SimulatorProcess.h"
 
 extern char** environ;
 

@@ -60,7 +60,7 @@ void TForm8::layOut() {
     add(Label2, nullptr, 82, 18, 160, 13);
     add(Label3, nullptr, 88, 38, 30, 13);
     add(Label4, nullptr, 144, 38, 30, 13);
-    add(Label5, nullptr, 186, 38, 134, 13);
+    add(Label5, nullptr, 180, 38, 140, 13);
     for (int k = 0; k < kChannels; ++k) {
         const int top = 58 + 30 * k;
         add(RowCaption[k], nullptr, 8, top + 4, 64, 13);

@@ -4,6 +4,7 @@
 
 #include "platform/Dispatcher.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 
 namespace zeadc {
 
@@ -99,7 +100,15 @@ void Project1::create() {
     // is still created, with its defaults.
     d.runEvent([this] {
         SettingsRecord r;
-        if (readSettingsFile(kSettingsFileName, r)) stored_ = r;
+        try {
+            if (readSettingsFile(kSettingsFileName, r)) stored_ = r;
+        } catch (const FileError& e) {
+            settingsUnreadable_ = true;
+            throw FileError(std::string("Файл настроек не удалось прочитать; программа начинает "
+                                        "с настройками по умолчанию, а файл без вашего согласия "
+                                        "не перезапишет.\n\n") +
+                            e.what());
+        }
     });
     const SettingsRecord* stored = stored_ ? &*stored_ : nullptr;
     for (Window* w : windows_.list()) d.runEvent([w, stored] { w->create(stored); });
@@ -116,7 +125,19 @@ SettingsRecord Project1::collectSettings() const {
 }
 
 void Project1::sohr() {
+    // A file that could not be read at start-up holds the operator's settings, not ours:
+    // it is written over only when the operator says so.
+    if (settingsUnreadable_ && fileExists(kSettingsFileName)) {
+        const Answer answer = services_.dispatcher.boxes().ask(
+            "Файл настроек \"" + absolutePath(kSettingsFileName) +
+            "\" не удалось прочитать при запуске, и программа работает не с его настройками.\n\n"
+            "Записать поверх него нынешние настройки?\n"
+            "«Нет» — оставить файл как есть, «Отмена» — ничего не делать.");
+        if (answer == Answer::No) return;
+        if (answer != Answer::Yes) throw Cancelled();
+    }
     writeSettingsFile(kSettingsFileName, collectSettings());
+    settingsUnreadable_ = false;
 }
 
 std::vector<Form*> Project1::forms() const {

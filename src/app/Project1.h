@@ -89,6 +89,9 @@ class Project1 {
     // The settings file as read at start-up; nothing when there was none or it could not
     // be read. Fields of windows not built yet are written back as read from here.
     std::optional<SettingsRecord> stored_;
+    // The settings file existed at start-up but could not be read: it holds the operator's
+    // settings, not ours, and is written over only when the operator says so.
+    bool settingsUnreadable_ = false;
 };
 
 }  // namespace zeadc

@@ -1,6 +1,8 @@
 #include "app/Unit9.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "pictures/JpegDecoder.h"
 #include "platform/Errors.h"
@@ -22,6 +24,7 @@ constexpr int kCreditTop = 148;
 constexpr int kNoteStep = 14;
 constexpr int kOkWidth = 81;
 constexpr int kOkHeight = 25;
+constexpr int kOkLabelWidth = 97;
 constexpr int kOkBottomGap = 5;
 
 Font pixelFont(int height, bool bold = false) {
@@ -76,7 +79,13 @@ AboutTexts parseAboutTexts(const std::string& text, AboutTexts t) {
 }
 
 std::string TForm9::aboutFolder() {
-    return programDirectory() + "/" + kAboutFolder;
+    // Beside the program in a build; in the shared data folder once installed.
+    const std::string beside = programDirectory() + "/" + kAboutFolder;
+    const std::string installed = programDirectory() + "/../share/zeadc/" + kAboutFolder;
+    std::error_code ec;
+    const bool useInstalled =
+        !std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(installed, ec);
+    return useInstalled ? installed : beside;
 }
 
 TForm9::TForm9(WindowContext& ctx, std::string folder)
@@ -123,7 +132,8 @@ void TForm9::layOut() {
     const int okTop = kPictureHeight - kOkHeight - kOkBottomGap;
     add(Bevel1, nullptr, okLeft, okTop, kOkWidth, kOkHeight);
     Bevel1.setBevelOuter(Bevel::Raised);
-    add(Label1, nullptr, okLeft, okTop, kOkWidth, kOkHeight);
+    // The label sizes itself to its caption, a little wider than the bevel under it.
+    add(Label1, nullptr, okLeft - (kOkLabelWidth - kOkWidth) / 2, okTop, kOkLabelWidth, kOkHeight);
     Label1.setFont(pixelFont(13));
     Label1.setCentred(true);
     setSize(kPictureWidth, kPictureHeight);

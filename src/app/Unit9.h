@@ -4,8 +4,9 @@
 // background picture, closed by its bevel-and-label OK.
 //
 // The picture and the credit texts belong to whoever deploys the program. They are read
-// from the folder "about" beside the program: "about.jpg" and "about.txt" when the
-// deployer put them there, otherwise our neutral "default.jpg" and "default.txt".
+// from the folder "about" beside the program (../share/zeadc/about once installed):
+// "about.jpg" and "about.txt" when the deployer put them there, otherwise our neutral
+// "default.jpg" and "default.txt".
 
 #include <array>
 #include <functional>
@@ -43,7 +44,8 @@ class TForm9 : public Form, public Window {
 
     // folder: where the picture and texts are looked for.
     explicit TForm9(WindowContext& ctx, std::string folder = aboutFolder());
-    // The folder "about" beside the program.
+    // The folder "about" beside the program, or in the installed program's shared data
+    // folder (../share/zeadc/about).
     static std::string aboutFolder();
 
     // Window.

@@ -23,7 +23,7 @@ TForm4::TForm4(WindowContext& ctx)
     setBorderStyle(BorderStyle::Single);
     add(Image1, nullptr, 0, 0, kButtonWidth, kButtonHeight);
     add(Button1, nullptr, 0, 0, kButtonWidth, kButtonHeight);
-    add(Button2, nullptr, 0, 0, kButtonWidth, kButtonHeight);
+    add(Button2, nullptr, kButtonWidth, 0, kButtonWidth, kButtonHeight);
     Button2.setVisible(false);
     Button1.onClick = [this] { Button1Click(); };
     Button2.onClick = [this] { Button2Click(); };
@@ -53,9 +53,10 @@ void TForm4::FormCreate() {
 }
 
 void TForm4::fitToPicture() {
+    // Before the first picture the empty control has the print button's size.
     const auto& p = Image1.picture();
-    const int w = p ? p->width : 0;
-    const int h = p ? p->height : 0;
+    const int w = p ? p->width : kButtonWidth;
+    const int h = p ? p->height : kButtonHeight;
     Image1.setBounds(0, 0, w, h);
     // The window wraps its content: the picture and the print button over its corner.
     const int cw = std::max(w, kButtonWidth);

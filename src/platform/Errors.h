@@ -36,4 +36,10 @@ class MathError : public AppError {
     using AppError::AppError;
 };
 
+// The operator cancelled what the handler was doing when asked; it stops without a box.
+class Cancelled : public AppError {
+  public:
+    Cancelled() : AppError("Отменено") {}
+};
+
 }  // namespace zeadc

@@ -1,6 +1,8 @@
 #include "platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/Errors.h"
 
@@ -17,12 +17,20 @@ namespace zeadc {
 
 namespace {
 
-std::string reason(int error) {
-    return std::strerror(error);
+constexpr int kMaxLinkHops = 40;
+
+std::string quoted(const std::string& path) {
+    return "\"" + absolutePath(path) + "\"";
+}
+
+// shown: the file's name in quotes, as shownName() or quoted() gives it.
+[[noreturn]] void failWith(const std::string& what, const std::string& shown,
+                           const std::string& reason) {
+    throw FileError(what + " " + shown + ". " + reason);
 }
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
-    throw FileError(what + " \"" + absolutePath(path) + "\". " + reason(error));
+    failWith(what, quoted(path), systemReason(error));
 }
 
 // A descriptor closed on every path out.
@@ -79,7 +87,117 @@ std::string folderOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
+std::string baseNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// The temporary files of one target carry the writer's process id, so that the next
+// save can tell a killed writer's leftovers from a save that is running now.
+std::string tempPrefix(const std::string& target) {
+    return target + ".tmp-";
+}
+
+bool allDigits(const std::string& s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// True for "<pid>-XXXXXX" of a process that is gone, and for the "XXXXXX" of the
+// temporary files earlier versions made without a process id.
+bool isLeftover(const std::string& suffix) {
+    if (suffix.size() == 6 && suffix.find('-') == std::string::npos) return true;
+    const auto dash = suffix.find('-');
+    if (dash == std::string::npos || suffix.size() - dash - 1 != 6) return false;
+    const std::string pid = suffix.substr(0, dash);
+    if (!allDigits(pid) || pid.size() > 9) return false;
+    const auto id = static_cast<pid_t>(std::stol(pid));
+    if (id == ::getpid()) return true;  // one process writes one file at a time
+    return ::kill(id, 0) != 0 && errno == ESRCH;
+}
+
+void removeLeftovers(const std::string& target) {
+    const std::string folder = folderOf(target);
+    const std::string prefix = baseNameOf(target) + ".tmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!isLeftover(name.substr(prefix.size()))) continue;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+// How the operator is told about the file: the name they gave, and the file it leads to.
+std::string shownName(const std::string& path, const std::string& target) {
+    if (target == path) return quoted(path);
+    return quoted(path) + " (ссылка на " + quoted(target) + ")";
+}
+
+// Refuses to replace what the operator would not want replaced.
+void checkReplaceable(const std::string& path, const std::string& target, struct stat& st,
+                      bool& exists) {
+    exists = false;
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT) return;
+        failWith("Не удаётся записать файл", shownName(path, target), systemReason(errno));
+    }
+    exists = true;
+    if (S_ISDIR(st.st_mode))
+        failWith("Не удаётся записать файл", shownName(path, target), systemReason(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        failWith("Не удаётся записать файл", shownName(path, target),
+                 "Это не обычный файл; он оставлен как есть.");
+    // The permission bits count even for the superuser, whom access() lets write anything.
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+        const int error = (st.st_mode & 0222) == 0 ? EACCES : errno;
+        const std::string reason =
+            error == EROFS ? systemReason(EROFS) : "Файл только для чтения; он оставлен как есть.";
+        failWith("Не удаётся записать файл", shownName(path, target), reason);
+    }
+}
+
 }  // namespace
+
+std::string systemReason(int error) {
+    switch (error) {
+        case ENOENT:
+            return "Нет такого файла или папки.";
+        case EACCES:
+        case EPERM:
+            return "Нет доступа.";
+        case ENOSPC:
+            return "Нет места на диске.";
+        case EDQUOT:
+            return "Превышена дисковая квота.";
+        case EROFS:
+            return "Файловая система только для чтения.";
+        case EISDIR:
+            return "Это папка, а не файл.";
+        case ENOTDIR:
+            return "Часть пути не является папкой.";
+        case EIO:
+            return "Ошибка ввода-вывода.";
+        case ENAMETOOLONG:
+            return "Слишком длинное имя файла.";
+        case ELOOP:
+            return "Слишком много символических ссылок.";
+        case EMFILE:
+        case ENFILE:
+            return "Открыто слишком много файлов.";
+        case EBUSY:
+        case ETXTBSY:
+            return "Файл занят.";
+        case EFBIG:
+            return "Файл слишком велик.";
+        default:
+            break;
+    }
+    return "Системная ошибка " + std::to_string(error) + " (" + std::strerror(error) + ").";
+}
 
 std::string absolutePath(const std::string& path) {
     std::error_code ec;
@@ -114,28 +232,56 @@ std::string readFilePrefix(const std::string& path, std::size_t maxBytes) {
     return out;
 }
 
+std::string writeTarget(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+        if (n < 0) fail("Не удаётся прочитать ссылку", current, errno);
+        link.resize(static_cast<std::size_t>(n));
+        // A relative link is relative to the folder that holds it.
+        const std::filesystem::path next(link);
+        current =
+            next.is_absolute()
+                ? link
+                : (std::filesystem::path(folderOf(current)) / next).lexically_normal().string();
+    }
+    fail("Не удаётся записать файл", path, ELOOP);
+}
+
 void writeFileAtomic(const std::string& path, const std::string& bytes) {
-    const std::string folder = folderOf(path);
-    std::string tempName = path + ".tmp-XXXXXX";
+    const std::string target = writeTarget(path);
+    struct stat existing {};
+    bool exists = false;
+    checkReplaceable(path, target, existing, exists);
+    removeLeftovers(target);
+
+    std::string tempName = tempPrefix(target) + std::to_string(::getpid()) + "-XXXXXX";
     Fd fd(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (fd.get() < 0) fail("Не удаётся создать файл", path, errno);
+    if (fd.get() < 0)
+        failWith("Не удаётся создать файл", shownName(path, target), systemReason(errno));
     TempFile temp(tempName);
 
-    // mkstemp makes the file private; give it the usual permissions under the umask.
+    // mkstemp makes the file private; give it the old file's permissions and owner, or the
+    // usual permissions under the umask for a new one.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    struct stat existing {};
-    const mode_t mode =
-        ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~mask);
-    ::fchmod(fd.get(), mode);
+    ::fchmod(fd.get(), exists ? (existing.st_mode & 07777) : (0666 & ~mask));
+    // Not allowed for an ordinary user: the file then becomes the writer's, as any save does.
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
+        ::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
+    }
 
     writeAll(fd.get(), bytes, path);
     if (::fsync(fd.get()) != 0) fail("Ошибка записи в файл", path, errno);
     if (::close(fd.release()) != 0) fail("Ошибка записи в файл", path, errno);
-    if (::rename(tempName.c_str(), path.c_str()) != 0) fail("Не удаётся создать файл", path, errno);
+    if (::rename(tempName.c_str(), target.c_str()) != 0)
+        failWith("Не удаётся создать файл", shownName(path, target), systemReason(errno));
     temp.commit();
 
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 

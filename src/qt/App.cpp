@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTextBrowser>
 
 #include "app/Commands.h"
@@ -73,10 +74,14 @@ void QtShell::restore() {
 }
 
 void QtShell::openHelp(const std::string& path) {
-    // The help page ships beside the program; a copy in the working directory wins.
-    QString file = QString::fromStdString(path);
-    if (!QFileInfo::exists(file))
-        file = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromStdString(path));
+    // The help page ships beside the program, or in the installed data folder; a copy in
+    // the working directory wins.
+    const QString name = QString::fromStdString(path);
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    QString file = name;
+    for (const QString& candidate :
+         {programDir.filePath(name), programDir.filePath("../share/zeadc/" + name)})
+        if (!QFileInfo::exists(file)) file = candidate;
     if (!QFileInfo::exists(file))
         throw FileError("Не найден файл справки \"" + absolutePath(path) + "\"");
     if (!help_) {
@@ -92,6 +97,7 @@ void QtShell::openHelp(const std::string& path) {
 }
 
 void QtShell::quit() {
+    quitRequested_ = true;
     QCoreApplication::quit();
 }
 
@@ -121,6 +127,26 @@ App::App()
     };
     dispatcher_.runEvent([this] { project_->create(); });
     reportChartPanel();
+    signals_ = std::make_unique<TerminationSignals>([this] { exitProgram(); });
+    // Logout: the exit's steps run while the session still waits; when they fail (the
+    // settings could not be written) the logout is cancelled where the session allows.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &shell_,
+                     [this](QSessionManager& manager) {
+                         exitProgram();
+                         if (!shell_.quitRequested() && manager.allowsInteraction()) {
+                             manager.release();
+                             manager.cancel();
+                         }
+                     });
+}
+
+void App::exitProgram() {
+    // A signal or a second close while the exit waits in a question box must not start it
+    // again inside itself.
+    if (exiting_) return;
+    exiting_ = true;
+    dispatcher_.runEvent([this] { project_->Form1.N11Click(); });
+    exiting_ = false;
 }
 
 App::~App() = default;
@@ -136,11 +162,9 @@ void App::buildViews() {
     FormView& main = mainView();
     main.setWindowIcon(applicationIcon());
     main.onLayout = [this] { reportChartPanel(); };
-    // The close box ends the program without the exit command's steps; the port is released.
-    main.onCloseBox = [this] {
-        port_.close();
-        QCoreApplication::quit();
-    };
+    // Closing the main window any way runs the exit command: outputs off, port closed,
+    // settings written; the window stays when the settings cannot be written.
+    main.onCloseBox = [this] { exitProgram(); };
 }
 
 void App::reportChartPanel() {

@@ -19,6 +19,7 @@
 #include "qt/QtPictures.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
+#include "qt/TerminationSignals.h"
 
 #include <QMenu>
 #include <QTextBrowser>
@@ -46,6 +47,8 @@ class QtShell final : public QObject, public ShellView {
     void restore() override;
     void openHelp(const std::string& path) override;
     void quit() override;
+    // The program has been told to end (its exit went through).
+    bool quitRequested() const { return quitRequested_; }
     std::pair<int, int> cursorPos() const override;
 
   private:
@@ -53,6 +56,7 @@ class QtShell final : public QObject, public ShellView {
     QMenu* trayMenu_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QTextBrowser> help_;
+    bool quitRequested_ = false;
 };
 
 class App {
@@ -64,9 +68,15 @@ class App {
 
     Project1& project() { return *project_; }
     FormView& mainView() { return *views_.front(); }
+    // One view per window, in start-up order.
+    const std::vector<std::unique_ptr<FormView>>& views() const { return views_; }
     QtCanvas& canvas() { return canvas_; }
     QtMessageBoxes& boxes() { return boxView_; }
     EventDispatcher& dispatcher() { return dispatcher_; }
+    QtShell& shell() { return shell_; }
+    // The exit command "Выход": the close box, the window manager, logout and the
+    // termination signals all end the program through it.
+    void exitProgram();
 
   private:
     void buildViews();
@@ -92,6 +102,8 @@ class App {
     std::vector<std::unique_ptr<FormView>> views_;
     std::unique_ptr<QMenu> trayMenu_;
     std::string lastHint_;
+    std::unique_ptr<TerminationSignals> signals_;
+    bool exiting_ = false;
 };
 
 }  // namespace zeadc

@@ -509,13 +509,15 @@ void FormView::resizeEvent(QResizeEvent* event) {
 
 void FormView::closeEvent(QCloseEvent* event) {
     if (onCloseBox) {
+        // The handler ends the program itself, or keeps the window when it cannot.
         onCloseBox();
-    } else {
-        run([this] {
-            if (form_.onClose) form_.onClose();
-            form_.hide();
-        });
+        event->ignore();
+        return;
     }
+    run([this] {
+        if (form_.onClose) form_.onClose();
+        form_.hide();
+    });
     event->accept();
 }
 

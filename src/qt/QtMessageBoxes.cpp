@@ -35,8 +35,27 @@ int QtMessageBoxes::open(BoxKind kind, const std::string& text) {
 void QtMessageBoxes::setRepeatCount(int id, int count) {
     auto it = boxes_.find(id);
     if (it == boxes_.end() || !it->second.box) return;
-    it->second.box->setText(it->second.text +
-                            QString::fromUtf8("\n\n(повторилось %1 раз)").arg(count));
+    it->second.box->setText(it->second.text + QString::fromUtf8("\n\n(") +
+                            QString::fromStdString(repeatText(count)) + QString::fromUtf8(")"));
+}
+
+Answer QtMessageBoxes::ask(const std::string& question) {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kMainCaption),
+                    QString::fromStdString(question),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Да"));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8("Нет"));
+    box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("Отмена"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (onAsk) onAsk(box);
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+    }
 }
 
 std::vector<std::string> QtMessageBoxes::openTexts() const {

@@ -3,8 +3,10 @@
 // Message boxes that do not block the timers: each is a window of its own; the same
 // text raised again while its box is open is counted on it.
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
+#include <functional>
 #include <map>
 
 #include "platform/Dispatcher.h"
@@ -21,6 +23,10 @@ class QtMessageBoxes final : public MessageBoxView {
     void setModel(MessageBoxes* model) { model_ = model; }
     int open(BoxKind kind, const std::string& text) override;
     void setRepeatCount(int id, int count) override;
+    // A modal question; the timers keep running in its event loop.
+    Answer ask(const std::string& question) override;
+    // Tests answer the question box through this, once it is set up and before it runs.
+    std::function<void(QMessageBox&)> onAsk;
     // The texts of the boxes now open (for tests and the screenshot tool).
     std::vector<std::string> openTexts() const;
 

@@ -185,5 +185,64 @@ TEST_F(Exit, AFailedSettingsWriteIsReportedAndStopsTheExit) {
     EXPECT_NE(boxView.texts[0].find("ZE_adc.dat"), std::string::npos);
 }
 
+// The operator's file that could not be read at start-up is never written over unasked:
+// "Отмена" keeps the program open, "Нет" ends it without writing, "Да" writes.
+// Run in a child process that is not root, for whom a file without read rights is unreadable.
+TEST_F(Exit, AnUnreadableSettingsFileIsWrittenOverOnlyWhenTheOperatorSaysSo) {
+    ::chmod(dir.path().c_str(), 0777);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        SettingsRecord theirs = defaultSettingsRecord();
+        theirs.FullScaleVolts = 42;
+        writeSettingsFile(kSettingsFileName, theirs);
+        ::chmod(kSettingsFileName, 0200);
+        Project1& p = start();
+        if (boxView.texts.empty() || boxView.texts[0].find("не перезапишет") == std::string::npos)
+            ::_exit(4);
+        port.open();
+        boxView.answer = Answer::Cancel;
+        run([&] { p.Form1.N11Click(); });
+        if (shell.quits != 0 || boxView.questions.size() != 1 || port.takeWritten() != "abcdef")
+            ::_exit(5);
+        const std::size_t boxes = boxView.texts.size();
+        boxView.answer = Answer::No;
+        run([&] { p.Form1.N11Click(); });
+        if (shell.quits != 1 || boxView.texts.size() != boxes) ::_exit(6);
+        ::chmod(kSettingsFileName, 0600);
+        if (decodeSettings(readWholeFile(kSettingsFileName)).FullScaleVolts != 42) ::_exit(7);
+        ::chmod(kSettingsFileName, 0200);
+        boxView.answer = Answer::Yes;
+        run([&] { p.Form1.N11Click(); });
+        ::chmod(kSettingsFileName, 0600);
+        if (shell.quits != 2 ||
+            decodeSettings(readWholeFile(kSettingsFileName)).FullScaleVolts != 10)
+            ::_exit(8);
+        // Once written, the file is ours again: no more questions.
+        run([&] { p.Form1.N11Click(); });
+        ::_exit(boxView.questions.size() == 3 ? 0 : 9);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "4: not told at start-up, 5: cancel went on, 6: no did not exit quietly, "
+           "7: no wrote the file, 8: yes did not write, 9: asked again";
+}
+
+TEST_F(Exit, AReadOnlySettingsFileIsReportedLeftAndTheProgramStays) {
+    SettingsRecord theirs = defaultSettingsRecord();
+    theirs.FullScaleVolts = 42;
+    writeSettingsFile(kSettingsFileName, theirs);
+    ::chmod(kSettingsFileName, 0444);
+    Project1& p = start();
+    run([&] { p.Form1.N11Click(); });
+    EXPECT_EQ(shell.quits, 0);
+    ASSERT_EQ(boxView.texts.size(), 1u);
+    EXPECT_NE(boxView.texts[0].find("только для чтения"), std::string::npos);
+    EXPECT_EQ(decodeSettings(readWholeFile(kSettingsFileName)).FullScaleVolts, 42);
+}
+
 }  // namespace
 }  // namespace zeadc::test

@@ -5,7 +5,9 @@
 
 #include "platform/Controls.h"
 #include "platform/Dispatcher.h"
+#include "platform/Errors.h"
 #include "platform/Form.h"
+#include "platform/Text.h"
 #include "platform/Timer.h"
 
 namespace zeadc {
@@ -160,6 +162,61 @@ TEST(Forms, PlacementLowAndCentredWithHalvesToEven) {
     EXPECT_EQ(f.left(), 852);
     f.setSize(500, 500);
     EXPECT_EQ(f.width(), 214);
+}
+
+TEST(Dispatcher, RepeatLineAgreesInNumber) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "повторилось 1 раз"},     {2, "повторилось 2 раза"},       {4, "повторилось 4 раза"},
+        {5, "повторилось 5 раз"},     {11, "повторилось 11 раз"},      {12, "повторилось 12 раз"},
+        {14, "повторилось 14 раз"},   {21, "повторилось 21 раз"},      {22, "повторилось 22 раза"},
+        {111, "повторилось 111 раз"}, {1003, "повторилось 1003 раза"},
+    };
+    for (const auto& [count, text] : cases) EXPECT_EQ(repeatText(count), text);
+}
+
+// A huge number text in a field: the box gets its two ends, short enough to lay out at once,
+// and the repeats of the same error are still counted on that box.
+TEST(Dispatcher, AHugeTextIsShortenedInItsBox) {
+    RecordingBoxes view;
+    MessageBoxes boxes(view);
+    EventDispatcher d(boxes);
+    const std::string digits = "1" + std::string(99998, '2') + "9";
+    const std::string message = "'" + digits + "' is not a valid floating point value";
+    for (int i = 0; i < 3; ++i) d.runEvent([&] { throw ConversionError(message); });
+    ASSERT_EQ(view.opened.size(), 1u);
+    const std::string& shown = view.opened[0];
+    EXPECT_LT(shown.size(), 300u);
+    EXPECT_EQ(shown.rfind("'1222", 0), 0u);
+    EXPECT_NE(shown.find("2229' is not a valid floating point value"), std::string::npos);
+    EXPECT_NE(shown.find("…"), std::string::npos);
+    EXPECT_EQ(view.repeats.size(), 2u);
+
+    // Letters are never cut in half, and ordinary texts pass unchanged.
+    std::string cyrillic;
+    for (int i = 0; i < 500; ++i) cyrillic += "ж";
+    const std::string cut = shortenedForBox(cyrillic);
+    EXPECT_EQ(cut, std::string(cyrillic, 0, 120) + "…" + std::string(cyrillic, 0, 120));
+    const std::string path =
+        "Не удаётся создать файл \"/home/оператор/zeadc/ZE_adc.dat\". Нет доступа.";
+    EXPECT_EQ(shortenedForBox(path), path);
+    std::string manyWords;
+    for (int i = 0; i < 2000; ++i) manyWords += "слово ";
+    EXPECT_LE(utf8Length(shortenedForBox(manyWords)), 2001u);
+}
+
+// The operator's "Отмена" stops a handler without a box.
+TEST(Dispatcher, ACancelledHandlerStopsSilently) {
+    RecordingBoxes view;
+    MessageBoxes boxes(view);
+    EventDispatcher d(boxes);
+    bool after = false;
+    d.runEvent([&] {
+        throw Cancelled();
+        after = true;
+    });
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(view.opened.empty());
+    EXPECT_EQ(boxes.ask("Записать?"), Answer::Cancel);  // a view that cannot ask says no
 }
 
 }  // namespace

@@ -35,7 +35,14 @@ struct RecordingBoxes final : MessageBoxView {
         return static_cast<int>(texts.size());
     }
     void setRepeatCount(int, int count) override { lastRepeat = count; }
+    // Questions are recorded and answered with the scripted answer.
+    Answer ask(const std::string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
     std::vector<std::string> texts;
+    std::vector<std::string> questions;
+    Answer answer = Answer::Cancel;
     int lastRepeat = 0;
 };
 

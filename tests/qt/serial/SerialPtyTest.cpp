@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 
-#include "SimulatorProcess.h"
+#include "support/SimulatorProcess.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
 #include "platform/Errors.h"

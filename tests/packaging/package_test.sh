@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder, unpacks it and checks what an operator
+# gets: the program and simulator, help page, icon, a valid desktop entry whose start
+# script runs the program in the working folder, the manual page, and the dependencies.
+set -euo pipefail
+build="$1"
+prefix="${2#/}"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack -G DEB -B "$tmp/out" --config "$build/CPackConfig.cmake" >"$tmp/cpack.log" 2>&1 ||
+  { cat "$tmp/cpack.log"; fail "cpack"; }
+deb="$(ls "$tmp"/out/zeadc_*.deb)"
+root="$tmp/root"
+dpkg-deb -x "$deb" "$root"
+
+for f in bin/zeadc bin/zeadc-sim share/zeadc/ZEadc.html share/applications/zeadc.desktop \
+         share/icons/hicolor/scalable/apps/zeadc.svg share/man/man1/zeadc.1 \
+         libexec/zeadc/zeadc-start; do
+  [ -e "$root/$prefix/$f" ] || fail "missing $prefix/$f"
+done
+
+depends="$(dpkg-deb -f "$deb" Depends)"
+for d in libqt6serialport6 libqt6widgets6 libasound2 fonts-liberation; do
+  grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
+done
+
+desktop="$root/$prefix/share/applications/zeadc.desktop"
+out="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $out"
+[ -z "$out" ] || fail "desktop-file-validate: $out"
+exec_line="$(sed -n 's/^Exec=//p' "$desktop")"
+[ -x "$root$exec_line" ] || fail "the desktop entry starts $exec_line, which the package lacks"
+
+# The start script makes and enters the working folder, then starts the program there.
+start="$tmp/start"
+sed "s|/$prefix/bin/zeadc|$tmp/fake-zeadc|" "$root$exec_line" >"$start"
+printf '#!/bin/sh\npwd > "%s/ran-in"\n' "$tmp" >"$tmp/fake-zeadc"
+chmod +x "$start" "$tmp/fake-zeadc"
+ZEADC_WORKDIR="$tmp/work folder" sh "$start"
+[ "$(cat "$tmp/ran-in")" = "$tmp/work folder" ] || fail "the start script ran in $(cat "$tmp/ran-in")"
+HOME="$tmp/home" sh "$start"
+[ "$(cat "$tmp/ran-in")" = "$tmp/home/zeadc" ] || fail "without ZEADC_WORKDIR it ran in $(cat "$tmp/ran-in")"
+
+# The manual page renders without warnings.
+warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/$prefix/share/man/man1/zeadc.1" 2>&1 >/dev/null)"
+[ -z "$warnings" ] || fail "man page: $warnings"
+
+"$root/$prefix/bin/zeadc" --version | grep -q "версия" || fail "--version"
+echo "debian package: 1 passed, 0 failed"

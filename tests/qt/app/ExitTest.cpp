@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <filesystem>
+
+#include "platform/Conversions.h"
+#include "platform/Files.h"
+#include "qt/App.h"
+#include "settings/SettingsRecord.h"
+#include "support/TempWorkDir.h"
+
+namespace zeadc {
+namespace {
+
+// Every way of closing the main window runs the exit command.
+class ExitWays : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "qt_exit_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+    void SetUp() override {
+        setDecimalSeparator(',');
+        app = std::make_unique<App>();
+    }
+    // Events until the exit has run (a signal arrives through the event loop).
+    void processUntilQuit() {
+        QElapsedTimer t;
+        t.start();
+        while (!app->shell().quitRequested() && t.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+    test::TempWorkDir dir;
+    std::unique_ptr<App> app;
+};
+
+TEST_F(ExitWays, TheCloseBoxWritesTheSettingsAndEnds) {
+    app->project().state.FullScaleEdit.setText("24");
+    EXPECT_FALSE(app->mainView().close());  // the exit ends the program, not the close event
+    EXPECT_TRUE(app->shell().quitRequested());
+    EXPECT_EQ(decodeSettings(readWholeFile(kSettingsFileName)).FullScaleVolts, 24);
+}
+
+TEST_F(ExitWays, WhenTheSettingsCannotBeWrittenTheWindowStaysAndSaysWhy) {
+    std::filesystem::create_directory(kSettingsFileName);
+    app->mainView().close();
+    EXPECT_FALSE(app->shell().quitRequested());
+    EXPECT_TRUE(app->mainView().isVisible());
+    ASSERT_EQ(app->boxes().openTexts().size(), 1u);
+    EXPECT_NE(app->boxes().openTexts()[0].find("Это папка"), std::string::npos);
+}
+
+TEST_F(ExitWays, TerminationSignalsRunTheExit) {
+    for (int s : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(s);
+        std::filesystem::remove(kSettingsFileName);
+        ::raise(s);
+        processUntilQuit();
+        EXPECT_TRUE(app->shell().quitRequested());
+        EXPECT_TRUE(fileExists(kSettingsFileName));
+        app.reset();
+        app = std::make_unique<App>();
+    }
+}
+
+// The question asked before writing over a settings file that could not be read.
+TEST_F(ExitWays, TheQuestionBoxAsksInRussianAndReturnsTheChoice) {
+    const std::pair<QMessageBox::StandardButton, Answer> choices[] = {
+        {QMessageBox::Yes, Answer::Yes},
+        {QMessageBox::No, Answer::No},
+        {QMessageBox::Cancel, Answer::Cancel}};
+    for (const auto& [button, answer] : choices) {
+        QStringList captions;
+        app->boxes().onAsk = [&captions, button = button](QMessageBox& box) {
+            for (QAbstractButton* b : box.buttons()) captions << b->text();
+            QTimer::singleShot(0, box.button(button), &QAbstractButton::click);
+        };
+        EXPECT_EQ(app->boxes().ask("Записать?"), answer);
+        captions.sort();
+        EXPECT_EQ(captions, QStringList({"Да", "Нет", "Отмена"}));
+    }
+}
+
+}  // namespace
+}  // namespace zeadc

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# An operator's first run, from outside: the built program starts in an empty folder on a
+# virtual X display, the emulator is switched on from the menu and draws traces, the port
+# of the converter simulator is opened in the COM-port window, and the main window is closed
+# by the window manager's close message. Then the settings file is in the folder and the
+# simulator received the all-off sequence.
+set -euo pipefail
+app="$1"
+sim="$2"
+xclose="$3"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+tmp="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$tmp/app.log" ] && sed 's/^/  app: /' "$tmp/app.log" >&2
+  exit 1
+}
+# Waits up to $1 seconds for the command after it to succeed.
+within() {
+  local limit=$(($1 * 10))
+  shift
+  for ((i = 0; i < limit; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+n=120
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+export DISPLAY=":$n"
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+within 10 xdpyinfo || fail "Xvfb did not start"
+
+"$sim" --link "$tmp/adc" --log "$tmp/sim.log" >"$tmp/sim.out" 2>&1 &
+pids+=($!)
+within 10 test -s "$tmp/sim.out" || fail "the simulator printed no port"
+port="$(head -n 1 "$tmp/sim.out")"
+
+mkdir "$tmp/work"
+(cd "$tmp/work" && exec "$app") >"$tmp/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+within 20 xdotool search --onlyvisible --name "VED1" || fail "no main window"
+main="$(xdotool search --onlyvisible --name "VED1" | head -n 1)"
+
+visible() { xdotool search --onlyvisible --class zeadc | sort; }
+# Chooses item $2 (from 0) of the $3 items of top-level menu $1 (from 0): opens the first
+# menu, moves right to the wanted one, and clicks the item's middle in the pop-up.
+menu() {
+  local before popup
+  before="$(visible)"
+  xdotool mousemove 20 8 click 1
+  for ((k = 0; k < $1; k++)); do xdotool key Right; done
+  within 5 bash -c "[ -n \"\$(comm -13 <(echo '$before') <(xdotool search --onlyvisible --class zeadc | sort))\" ]" ||
+    fail "menu $1 did not open"
+  sleep 0.3
+  popup="$(comm -13 <(echo "$before") <(visible) | tail -n 1)"
+  eval "$(xdotool getwindowgeometry --shell "$popup")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * (2 * $2 + 1) / (2 * $3))) click 1
+}
+
+# The chart part of the screen: left of the field panel, below the tool bar.
+chart_pixels() {  # colour
+  import -window root "$tmp/shot.png"
+  convert "$tmp/shot.png" -crop 1000x280+0+80 +repage -fill black -fuzz 10% +opaque "$1" \
+    -fill white -opaque "$1" -format "%[fx:round(mean*w*h)]" info:
+}
+
+# "Настройка" → "Эмуляция": the fourth of its eight items.
+menu 1 3 8
+sleep 2
+for colour in "rgb(0,255,255)" "rgb(255,0,0)" "rgb(255,255,0)"; do
+  count="$(chart_pixels "$colour")"
+  [ "$count" -gt 100 ] || fail "no trace in $colour on the chart ($count pixels)"
+done
+cp "$tmp/shot.png" "$tmp/first.png"
+sleep 1
+import -window root "$tmp/shot.png"
+moved="$(compare -metric AE -crop 1000x280+0+80 "$tmp/first.png" "$tmp/shot.png" null: 2>&1 || true)"
+[ "${moved%% *}" -gt 100 ] 2>/dev/null || fail "the traces do not move ($moved)"
+
+# "Настройка" → "COM-порт": "Опрос портов", the simulator's port typed in, "Включить порт".
+menu 1 0 8
+within 10 xdotool search --onlyvisible --name "COM" || fail "no COM-port window"
+com="$(xdotool search --onlyvisible --name "COM" | head -n 1)"
+eval "$(xdotool getwindowgeometry --shell "$com")"
+xdotool mousemove $((X + 156)) $((Y + 20)) click 1
+sleep 0.5
+xdotool mousemove $((X + 40)) $((Y + 20)) click 1
+xdotool key ctrl+a
+xdotool type --delay 5 "$port"
+xdotool mousemove $((X + 156)) $((Y + 52)) click 1
+sleep 1
+
+# The close box of the main window, as a window manager delivers it.
+"$xclose" "$main"
+within 15 bash -c "! kill -0 $app_pid" || fail "the program did not end after the close box"
+status=0
+wait "$app_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+[ "$(stat -c %s "$tmp/work/ZE_adc.dat" 2>/dev/null)" = 536 ] || fail "no settings file written"
+tail -n 6 "$tmp/sim.log" >"$tmp/last6"
+printf 'output %d off\n' 1 2 3 4 5 6 | diff - "$tmp/last6" >&2 ||
+  fail "the simulator did not receive the all-off sequence last"
+echo "operator run: 1 passed, 0 failed"
