@@ -1,6 +1,7 @@
 // Runs the real front end with the emulator at "Скорость, мкс." = 1 for a few seconds,
-// then prints measurement ticks per second and the CPU time used per wall second.
-// With --screenshot FILE it saves a picture of the screen at the end instead.
+// then prints measurement ticks per second and the CPU time used per wall second: first
+// with no formulas, then with five formulas using functions and six outputs watching
+// them. With --screenshot FILE it saves a picture of the screen at the end instead.
 
 #include <sys/resource.h>
 
@@ -18,11 +19,31 @@
 
 namespace {
 
+// The keypad's slide takes about two seconds.
+constexpr int kSlideSettleMs = 3000;
+
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Five formulas with functions over all five channels, outputs 1..5 watching F1..F5 and
+// output 6 watching channel 1, the windows open as an operator would have them.
+void useFormulasAndOutputs(zeadc::Project1& p) {
+    const char* formulas[] = {"sin(v1)*cos(v2)+sqrt(abs(v3))", "exp(-v1)*ln(1+abs(v2))",
+                              "arctan(v4)-tanh(v5)+v1^2", "H(v1-v2)*sign(v3)+coth(1+abs(v4))",
+                              "arcsin(v5/20)+sinh(v3/10)"};
+    for (std::size_t k = 0; k < 5; ++k) p.FormFX.FormulaEdit[k].setText(formulas[k]);
+    for (std::size_t k = 0; k < 6; ++k) {
+        p.Form10.SourceBox[k].setItemIndex(k < 5 ? static_cast<int>(k) + 6 : 1);
+        p.Form10.OnEdit[k].setText("1");
+        p.Form10.OffEdit[k].setText("0,5");
+    }
+    p.Form10.show();
+    p.FormFX.show();
+    p.FormFX.Button3Click();  // the keypad slides open
 }
 
 }  // namespace
@@ -58,23 +79,40 @@ int main(int argc, char** argv) {
     app.dispatcher().runEvent([&] { form.N23Click(); });
 
     QElapsedTimer wall;
-    const double cpuStart = cpuSeconds();
-    wall.start();
-    QTimer::singleShot(seconds * 1000, [&] {
+    double cpuStart = 0;
+    auto beginPhase = [&] {
+        ticks = 0;
+        cpuStart = cpuSeconds();
+        wall.start();
+    };
+    auto report = [&](const char* what) {
         const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds() - cpuStart;
-        if (screenshot.empty()) {
-            std::printf("ticks per second: %.0f\n", static_cast<double>(ticks) / elapsed);
-            std::printf("CPU use: %.0f%% of one core (%.2f s CPU in %.2f s)\n",
-                        100.0 * cpu / elapsed, cpu, elapsed);
-        } else {
-            QScreen* screen = QGuiApplication::primaryScreen();
-            const QRect r = app.mainView().frameGeometry();
-            screen->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-                .save(QString::fromStdString(screenshot));
-            std::printf("screenshot: %s\n", screenshot.c_str());
-        }
+        std::printf(
+            "%s: %.0f ticks per second, CPU use %.0f%% of one core (%.2f s CPU in %.2f s)\n", what,
+            static_cast<double>(ticks) / elapsed, 100.0 * cpu / elapsed, cpu, elapsed);
+        std::fflush(stdout);
+    };
+    auto screenshotAndQuit = [&] {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        screen->grabWindow(0).save(QString::fromStdString(screenshot));
+        std::printf("screenshot: %s\n", screenshot.c_str());
         QCoreApplication::quit();
+    };
+
+    beginPhase();
+    QTimer::singleShot(seconds * 1000, [&] {
+        if (screenshot.empty()) report("no formulas");
+        app.dispatcher().runEvent([&] { useFormulasAndOutputs(app.project()); });
+        // Measured once the keypad has slid open: the steady state of an operator's screen.
+        QTimer::singleShot(kSlideSettleMs, [&] {
+            beginPhase();
+            QTimer::singleShot(seconds * 1000, [&] {
+                if (!screenshot.empty()) return screenshotAndQuit();
+                report("five formulas, six outputs");
+                QCoreApplication::quit();
+            });
+        });
     });
     return QApplication::exec();
 }

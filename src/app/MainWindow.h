@@ -3,6 +3,9 @@
 // What other windows may use of the main window, looked up in their wire() as
 // windows.get<MainWindow>(). Interface only, so window folders need not link app/.
 
+#include <functional>
+#include <string>
+
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
@@ -27,6 +30,9 @@ class MainWindow {
     // The chart panel's size as the window shows it now (the chart snapshot).
     virtual int chartPanelWidth() const = 0;
     virtual int chartPanelHeight() const = 0;
+    // From now on the application's hints go to the receiver instead of the main window's
+    // status bar, for the rest of the run.
+    virtual void takeHints(std::function<void(const std::string&)> receiver) = 0;
 };
 
 }  // namespace zeadc

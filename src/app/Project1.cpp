@@ -66,15 +66,11 @@ void Project1::wire() {
 void Project1::fillStepsOfWindowsNotBuiltYet() {
     auto nothing = [] {};
     tick_.inputOn = [](int) { return true; };  // inputs window
-    tick_.formulas = nothing;                  // formula editor
     tick_.readings = nothing;                  // readings window
     tick_.indicators = nothing;                // indicator windows
-    alarmTick_.proverka = nothing;             // output window
     alarmTick_.skorost = nothing;              // detail-rate window
     detail_.closeDetailBlock = nothing;        // detail log
     detail_.closeDetailBlockUnchecked = nothing;
-    // Until the formula editor exists nothing blocks Start.
-    state.FormulasChecked = 1;
 }
 
 void Project1::wireSerialEvents() {
@@ -117,8 +113,7 @@ void Project1::create() {
 
 SettingsRecord Project1::collectSettings() const {
     // Fields of windows not built yet keep the values read at start-up: the readings
-    // window's Scale and UnitCode, the output window's OnLevel, OffLevel and SourceChoice,
-    // the detail-rate window's DetailRateChoice.
+    // window's Scale and UnitCode, the detail-rate window's DetailRateChoice.
     SettingsRecord r = stored_ ? *stored_ : defaultSettingsRecord();
     for (const Window* w : windows_.list()) w->save(r);
     return r;

@@ -18,6 +18,8 @@
 #include "core/TickSteps.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
+#include "formula/UnitFX.h"
+#include "outputs/Unit10.h"
 #include "pictures/Unit4.h"
 #include "settings/SettingsRecord.h"
 
@@ -25,9 +27,8 @@ namespace zeadc {
 
 // Commands whose windows are not part of the program yet: shown, but disabled.
 inline constexpr Command kCommandsNotBuiltYet[] = {
-    Command::N13Click, Command::N37Click, Command::N6Click,  Command::N35Click,
-    Command::N38Click, Command::N22Click, Command::N15Click, Command::N21Click,
-    Command::N31Click, Command::N41Click, Command::N51Click,
+    Command::N13Click, Command::N6Click,  Command::N35Click, Command::N38Click, Command::N22Click,
+    Command::N15Click, Command::N21Click, Command::N31Click, Command::N41Click, Command::N51Click,
 };
 
 class Project1 {
@@ -77,6 +78,8 @@ class Project1 {
     TForm4 Form4{ctx_};
     TForm8 Form8{ctx_};
     TForm9 Form9{ctx_};
+    TForm10 Form10{ctx_};
+    TFormFX FormFX{ctx_};
 
     AlarmMonitor alarms;
 

@@ -340,6 +340,7 @@ void TForm1::N17Click() {
 // --- status bar and switches ---------------------------------------------------
 
 void TForm1::ApplicationEvents1Hint(const std::string& hint) {
+    if (hintReceiver_) return hintReceiver_(hint);
     const DateTime today = clock_.now();
     StatusBar1.setPanelText(0, hint);
     StatusBar1.setPanelText(1, "Состояние: " + comPort_->linkStatus());

@@ -65,6 +65,9 @@ class TForm1 : public Form, public Window, public MainWindow {
     void Button4Click();
 
     void klu4i() override;
+    void takeHints(std::function<void(const std::string&)> receiver) override {
+        hintReceiver_ = std::move(receiver);
+    }
 
     // Commands.
     void N2Click();   // Старт
@@ -136,6 +139,8 @@ class TForm1 : public Form, public Window, public MainWindow {
     void runCommand(Command c) const;
 
     WindowContext& ctx_;
+    // The application's hint event, once another window took it over.
+    std::function<void(const std::string&)> hintReceiver_;
     const CommandHandlers& commands_;
     MeasurementState& st_;
     SerialPort& port_;

@@ -123,6 +123,10 @@ class Edit : public Control {
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool r) { readOnly_ = r; }
     std::function<void()> onChange;
+    // A key released while the field has the focus (auto-repeat excluded).
+    std::function<void()> onKeyUp;
+    // A mouse button released over the field.
+    std::function<void()> onMouseUp;
 
   private:
     std::string text_;

@@ -59,6 +59,13 @@ class Form {
     void setBorderStyle(BorderStyle b) { borderStyle_ = b; }
     const Font& font() const { return font_; }
     void setFont(const Font& f) { font_ = f; }
+    // Without title-bar buttons the window is left only through its own buttons.
+    bool titleButtons() const { return titleButtons_; }
+    void setTitleButtons(bool b) { titleButtons_ = b; }
+    // The control that has the input focus within this window, as the view reports it;
+    // null when none has. It stays while the window itself is inactive.
+    Control* activeControl() const { return activeControl_; }
+    void setActiveControl(Control* c) { activeControl_ = c; }
 
     // Places the window as the settings windows do: above the bottom of the desktop
     // by 60 pixels, centred horizontally (halves to even).
@@ -96,6 +103,8 @@ class Form {
     bool stayOnTop_ = false;
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     Font font_;
+    bool titleButtons_ = true;
+    Control* activeControl_ = nullptr;
     std::vector<Control*> controls_;
     ObserverList observers_;
 };

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -157,6 +158,8 @@ FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, QWid
     content_->installEventFilter(this);
     layout_->addWidget(content_);
     setFont(toQFont(form.font()));
+    if (!form.titleButtons())
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     for (Control* control : form.controls()) {
         QWidget* parentWidget = control->parent() ? widgetFor(*control->parent()) : content_;
@@ -169,6 +172,9 @@ FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, QWid
         syncControl(*control, w);
     }
     subscriptions_.push_back(form.subscribe([this] { syncForm(); }));
+    frameClock_.start();
+    frameTimer_.setSingleShot(true);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { syncPending(); });
     syncForm();
 }
 
@@ -214,6 +220,8 @@ QWidget* FormView::makeWidget(Control& control, QWidget* parent) {
                     std::max(16, std::min(button.bounds().width, button.bounds().height) - 9);
                 w->setIconSize(QSize(side, side));
             }
+            // A speed button never takes the focus: the keypad works on the field that has it.
+            w->setFocusPolicy(Qt::NoFocus);
             connect(w, &QToolButton::clicked, this,
                     [this, &button] { run([&] { button.click(); }); });
             return w;
@@ -296,7 +304,33 @@ QWidget* FormView::makePictureView(Image& image, QWidget* parent) {
 
 void FormView::bind(Control& control, QWidget* widget) {
     subscriptions_.push_back(
-        control.subscribe([this, &control, widget] { syncControl(control, widget); }));
+        control.subscribe([this, &control, widget] { controlChanged(control, widget); }));
+}
+
+void FormView::controlChanged(Control& control, QWidget* widget) {
+    if (pending_.count(&control)) return;
+    const qint64 now = frameClock_.elapsed();
+    auto last = lastSync_.find(&control);
+    if (last == lastSync_.end() || now - last->second >= kFrameMs) {
+        lastSync_[&control] = now;
+        syncControl(control, widget);
+        return;
+    }
+    // Changed again within the frame (a field the 1 ms tick rewrites): shown with the
+    // frame's last value, at most once a frame, so text layout and painting keep pace.
+    pending_[&control] = widget;
+    if (!frameTimer_.isActive())
+        frameTimer_.start(static_cast<int>(kFrameMs - (now - last->second)));
+}
+
+void FormView::syncPending() {
+    const qint64 now = frameClock_.elapsed();
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (auto [control, widget] : pending) {
+        lastSync_[control] = now;
+        syncControl(*control, widget);
+    }
 }
 
 void FormView::syncControl(Control& control, QWidget* w) {
@@ -486,6 +520,22 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
         layOutAligned();
         return false;
     }
+    if (event->type() == QEvent::FocusIn) {
+        auto it = controlsByWidget_.find(watched);
+        if (it != controlsByWidget_.end()) form_.setActiveControl(it->second);
+    }
+    if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease) {
+        auto it = controlsByWidget_.find(watched);
+        if (it != controlsByWidget_.end() && it->second->kind() == ControlKind::Edit) {
+            auto& edit = static_cast<Edit&>(*it->second);
+            if (event->type() == QEvent::KeyRelease) {
+                if (!static_cast<QKeyEvent*>(event)->isAutoRepeat() && edit.onKeyUp)
+                    run(edit.onKeyUp);
+            } else if (edit.onMouseUp) {
+                run(edit.onMouseUp);
+            }
+        }
+    }
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         auto it = controlsByWidget_.find(watched);
         if (it != controlsByWidget_.end() && hints_) {
@@ -508,6 +558,16 @@ void FormView::resizeEvent(QResizeEvent* event) {
 }
 
 void FormView::closeEvent(QCloseEvent* event) {
+    // A window without title-bar buttons is left only through its own buttons; a close
+    // that the program itself asks for (its quit closes every window) goes through, or it
+    // would cancel the quit.
+    if (!form_.titleButtons()) {
+        if (event->spontaneous())
+            event->ignore();
+        else
+            event->accept();
+        return;
+    }
     if (onCloseBox) {
         // The handler ends the program itself, or keeps the window when it cannot.
         onCloseBox();

@@ -4,6 +4,8 @@
 // truth; a widget is only set when the model's value differs from what it shows, so
 // the field the operator is typing into is never clobbered.
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -46,6 +48,9 @@ class FormView : public QWidget {
     QWidget* makeWidget(Control& control, QWidget* parent);
     QWidget* makePictureView(Image& image, QWidget* parent);
     void bind(Control& control, QWidget* widget);
+    // Syncs at once, or with the frame's last value when the control changed within a frame.
+    void controlChanged(Control& control, QWidget* widget);
+    void syncPending();
     void syncControl(Control& control, QWidget* widget);
     void syncForm();
     void layOutAligned();
@@ -62,6 +67,11 @@ class FormView : public QWidget {
     bool syncingForm_ = false;
     // Dropped before the child widgets: no model change reaches a destroyed widget.
     std::vector<Subscription> subscriptions_;
+    static constexpr qint64 kFrameMs = 16;
+    QElapsedTimer frameClock_;
+    QTimer frameTimer_;
+    std::map<const Control*, qint64> lastSync_;
+    std::map<Control*, QWidget*> pending_;
 };
 
 }  // namespace zeadc

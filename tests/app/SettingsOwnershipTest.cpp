@@ -67,8 +67,9 @@ struct Field {
 
 // Fields whose windows are not built yet: written back as they were read.
 const std::vector<Field> kKeptAsRead = {
-    {"Scale", 0, 160},      {"OnLevel", 240, 288},      {"OffLevel", 288, 336},
-    {"UnitCode", 336, 396}, {"SourceChoice", 500, 524}, {"DetailRateChoice", 528, 532},
+    {"Scale", 0, 160},
+    {"UnitCode", 336, 396},
+    {"DetailRateChoice", 528, 532},
 };
 
 TEST_F(SettingsOwnership, EachFieldIsWrittenByOneWindowOrKeptAsRead) {

@@ -41,6 +41,7 @@ class FakeMain final : public Form, public Window, public MainWindow {
     void klu4i() override {}
     int chartPanelWidth() const override { return panelW; }
     int chartPanelHeight() const override { return panelH; }
+    void takeHints(std::function<void(const std::string&)>) override {}
 
     StatusBar bar{"StatusBar1"};
     Panel panel{"Panel4"};

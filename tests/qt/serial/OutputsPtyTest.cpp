@@ -1,0 +1,130 @@
+// The whole Qt-free program with the Qt serial port and timers, against the converter
+// simulator on a pseudo-terminal: a channel crossing an output's level reaches the device
+// as the output's letter in the alarm tick right after the crossing.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <memory>
+
+#include "app/Project1.h"
+#include "platform/Conversions.h"
+#include "qt/QtSerialPort.h"
+#include "qt/QtTimerEngine.h"
+#include "support/Fakes.h"
+#include "support/PictureFakes.h"
+#include "support/RecordingCanvas.h"
+#include "support/SimulatorProcess.h"
+#include "support/TempWorkDir.h"
+
+namespace zeadc {
+namespace {
+
+using test::SimulatorProcess;
+
+constexpr int kWaitMs = 20000;
+
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override { app_ = std::make_unique<QCoreApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char name_[16] = "outputs_pty";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QCoreApplication> app_;
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+bool waitFor(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(kWaitMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+std::vector<std::string> outputLines(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    for (const auto& l : log)
+        if (l.rfind("output", 0) == 0) out.push_back(l);
+    return out;
+}
+
+TEST(OutputsThroughThePty, CrossingReachesTheDeviceWithinOneAlarmTick) {
+    setDecimalSeparator(',');
+    test::TempWorkDir dir;
+    // Channel 1 climbs 0..1023 and wraps; the others stay low.
+    SimulatorProcess sim(ZEADC_SIM_PATH,
+                         {"--wave", "1=ramp:2", "--wave", "2=const:0", "--wave", "3=const:0",
+                          "--wave", "4=const:0", "--wave", "5=const:0"});
+    test::RecordingBoxes boxView;
+    MessageBoxes boxes(boxView);
+    EventDispatcher dispatcher(boxes);
+    QtTimerEngine timers(dispatcher);
+    QtSerialPort port({sim.folder()});
+    FixedDesktop desktop;
+    SystemClock clock;
+    test::RecordingSpeaker speaker;
+    test::RecordingCanvas canvas;
+    test::FakeShell shell;
+    test::FakePictureServices pictures;
+    Project1 p(Services{port, timers, desktop, clock, speaker, canvas, shell, dispatcher,
+                        pictures.services});
+    dispatcher.runEvent([&] { p.create(); });
+
+    p.Form10.OnEdit[0].setText("5");
+    p.Form10.OffEdit[0].setText("3");
+
+    // Alarm ticks counted from the port's opening.
+    int alarmTicks = 0;
+    int crossingAfter = -1;  // alarm ticks done when a measurement tick first showed > 5 V
+    bool wasLow = false;
+    auto alarm = p.Form1.Timer3.onTimer;
+    p.Form1.Timer3.onTimer = [&] {
+        alarm();
+        if (port.isOpen()) ++alarmTicks;
+    };
+    auto measure = p.Form1.Timer1.onTimer;
+    p.Form1.Timer1.onTimer = [&] {
+        measure();
+        const long double v = strToFloat(p.state.ChannelEdit[0].text());
+        // Output 1 watches channel 1 from a moment it is low, so its first switch-on is a
+        // crossing.
+        if (v < 3 && !wasLow) {
+            wasLow = true;
+            p.Form10.SourceBox[0].setItemIndex(1);
+        }
+        if (wasLow && v > 5 && crossingAfter < 0) crossingAfter = alarmTicks;
+    };
+
+    port.setPort(sim.portPath());
+    port.open();
+    dispatcher.runEvent([&] { p.Form1.N2Click(); });
+    ASSERT_TRUE(p.Form1.Timer1.enabled());
+
+    auto lines = [&] { return outputLines(sim.log()); };
+    ASSERT_TRUE(waitFor([&] {
+        if (crossingAfter < 0) return false;
+        for (const auto& l : lines())
+            if (l == "output 1 on") return true;
+        return false;
+    })) << "crossing after "
+        << crossingAfter << " alarm ticks";
+    const auto sent = lines();
+    std::size_t firstOn = 0;
+    while (sent[firstOn] != "output 1 on") ++firstOn;
+    // Six commands per alarm tick, output 1 first: the group of the tick that sent it.
+    EXPECT_EQ(firstOn % 6, 0u);
+    EXPECT_EQ(static_cast<int>(firstOn / 6) + 1, crossingAfter + 1);
+    for (std::size_t i = 0; i < firstOn; i += 6) EXPECT_EQ(sent[i], "output 1 off") << i;
+    EXPECT_EQ(sent[firstOn + 1], "output 2 off");
+    EXPECT_TRUE(boxView.texts.empty()) << boxView.texts.front();
+    dispatcher.runEvent([&] { p.Form1.N3Click(); });
+}
+
+}  // namespace
+}  // namespace zeadc
