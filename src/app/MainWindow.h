@@ -27,6 +27,9 @@ class MainWindow {
     virtual void redrawChart() = 0;
     // Sends the six output commands (klu4i).
     virtual void klu4i() = 0;
+    // The chart panel's size as the window shows it now (the chart snapshot).
+    virtual int chartPanelWidth() const = 0;
+    virtual int chartPanelHeight() const = 0;
     // From now on the application's hints go to the receiver instead of the main window's
     // status bar, for the rest of the run.
     virtual void takeHints(std::function<void(const std::string&)> receiver) = 0;

@@ -46,16 +46,10 @@ Project1::Project1(const Services& services)
 void Project1::wire() {
     for (Window* w : windows_.list()) w->wire();
     alarmTick_.bandCheck = [this] { alarms.check(); };
-    fillStepsOfWindowsNotBuiltYet();
     if (const auto missing = missingSteps(tick_, alarmTick_, detail_); !missing.empty())
         throw std::logic_error("tick step not wired: " + missing.front());
     for (Window* w : windows_.list()) w->offerCommands(commands_);
     wireSerialEvents();
-}
-
-// Steps whose windows are not part of the program yet. Each line goes when its window lands.
-void Project1::fillStepsOfWindowsNotBuiltYet() {
-    auto nothing = [] {};
 }
 
 void Project1::wireSerialEvents() {

@@ -5,12 +5,14 @@
 //
 // A window plugs in by one line below: its member, declared in start-up order.
 
+#include <array>
 #include <optional>
 #include <vector>
 
 #include "alarms/AlarmMonitor.h"
 #include "alarms/Unit8.h"
 #include "app/Unit1.h"
+#include "app/Unit9.h"
 #include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "core/StripChart.h"
@@ -20,19 +22,19 @@
 #include "device/Unit2.h"
 #include "formula/UnitFX.h"
 #include "outputs/Unit10.h"
+#include "pictures/Unit4.h"
 #include "settings/SettingsRecord.h"
+#include "settings/Unit11.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
 #include "settings/Unit6.h"
-#include "settings/Unit11.h"
 #include "settings/Unit7.h"
 
 namespace zeadc {
 
-// Commands whose windows are not part of the program yet: shown, but disabled.
-inline constexpr Command kCommandsNotBuiltYet[] = {
-    Command::N5Click, Command::N8Click, Command::N9Click, Command::N18Click,
-};
+// Commands whose windows are not part of the program yet: shown, but disabled. Every
+// window is built now; a command added to the table before its window goes here.
+inline constexpr std::array<Command, 0> kCommandsNotBuiltYet{};
 
 class Project1 {
   public:
@@ -80,10 +82,12 @@ class Project1 {
     TForm1 Form1{ctx_, commands_};
     TForm2 Form2{ctx_};
     TForm3 Form3{ctx_};
+    TForm4 Form4{ctx_};
     TForm5 Form5{ctx_};
     TForm6 Form6{ctx_};
     TForm7 Form7{ctx_};
     TForm8 Form8{ctx_};
+    TForm9 Form9{ctx_};
     TForm11 Form11{ctx_, 1};
     TForm11 Form12{ctx_, 2};
     TForm11 Form13{ctx_, 3};
@@ -97,7 +101,6 @@ class Project1 {
 
   private:
     void wire();
-    void fillStepsOfWindowsNotBuiltYet();
     void wireSerialEvents();
 
     // The settings file as read at start-up; nothing when there was none or it could not

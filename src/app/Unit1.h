@@ -94,8 +94,8 @@ class TForm1 : public Form, public Window, public MainWindow {
     bool RecordingOn() const { return Panel4.bevelOuter() == Bevel::Lowered; }
     // The chart panel's size, which the view reports as the window is resized.
     void setChartPanelSize(int w, int h) { chartW_ = w, chartH_ = h; }
-    int chartPanelWidth() const { return chartW_; }
-    int chartPanelHeight() const { return chartH_; }
+    int chartPanelWidth() const override { return chartW_; }
+    int chartPanelHeight() const override { return chartH_; }
 
     MeasurementState& state() { return st_; }
     MeasurementTick& tick() { return tick_; }

@@ -35,6 +35,7 @@ struct AlarmTickSteps;
 struct DetailSteps;
 class DeviceLink;
 class StripChart;
+struct PictureServices;
 
 // The front end's services.
 struct Services {
@@ -48,6 +49,7 @@ struct Services {
     EventDispatcher& dispatcher;
     ColourPicker& colourPicker;
     FontChooser& fonts;
+    PictureServices& pictures;
 };
 
 // Which shared colour a control shows (font or background). The colours window pushes

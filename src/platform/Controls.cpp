@@ -71,6 +71,23 @@ void Label::setTransparent(bool t) {
     changed();
 }
 
+void Label::setCentred(bool c) {
+    if (centred_ == c) return;
+    centred_ = c;
+    changed();
+}
+
+void Image::setPicture(std::shared_ptr<const Picture> picture) {
+    picture_ = std::move(picture);
+    changed();
+}
+
+void Image::setStretch(bool s) {
+    if (stretch_ == s) return;
+    stretch_ = s;
+    changed();
+}
+
 void Button::setCaption(std::string caption) {
     if (caption_ == caption) return;
     caption_ = std::move(caption);

@@ -5,6 +5,7 @@
 // observers only when the value really changes.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,11 +144,19 @@ class Label : public Control {
     void setCaption(std::string caption);
     bool transparent() const { return transparent_; }
     void setTransparent(bool t);
+    // The caption centred in the label's width instead of from its left edge.
+    bool centred() const { return centred_; }
+    void setCentred(bool c);
+    // A click is a press and a release on the label; the release comes to the label
+    // wherever the mouse is by then.
     std::function<void()> onClick;
+    std::function<void()> onMouseDown;
+    std::function<void()> onMouseUp;
 
   private:
     std::string caption_;
     bool transparent_ = true;
+    bool centred_ = false;
 };
 
 class Button : public Control {
@@ -316,8 +325,10 @@ class Memo : public Control {
 };
 
 class Canvas;
+struct Picture;
 
-// A picture surface; the drawing itself goes through its Canvas service.
+// A picture surface: either drawn on through its Canvas service (the chart), or showing
+// a decoded picture (a picture file, the About window's background).
 class Image : public Control {
   public:
     explicit Image(std::string name) : Control(ControlKind::Image, std::move(name)) {}
@@ -326,8 +337,17 @@ class Image : public Control {
     // Tells views that the picture changed and should be repainted (coalesced by the view).
     void invalidate() { changed(); }
 
+    // The decoded picture shown; null for none. Shared, so views keep it cheaply.
+    const std::shared_ptr<const Picture>& picture() const { return picture_; }
+    void setPicture(std::shared_ptr<const Picture> picture);
+    // Drawn scaled to the control's size instead of at its own size from the top left.
+    bool stretch() const { return stretch_; }
+    void setStretch(bool s);
+
   private:
     Canvas* canvas_ = nullptr;
+    std::shared_ptr<const Picture> picture_;
+    bool stretch_ = false;
 };
 
 }  // namespace zeadc

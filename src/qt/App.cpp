@@ -115,11 +115,14 @@ App::App()
     // The program ends by its exit command or the main window's close box only: closing the
     // last visible window while the main one sits in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    project_ = std::make_unique<Project1>(Services{port_, timers_, desktop_, clock_, tones_, canvas_,
-                                                   shell_, dispatcher_, colourPicker_, fonts_});
+    project_ =
+        std::make_unique<Project1>(Services{port_, timers_, desktop_, clock_, tones_, canvas_,
+                                            shell_, dispatcher_, colourPicker_, fonts_, pictures_});
     buildViews();
     buildMenus();
     shell_.setMainWindow(&mainView());
+    pictureDialogs_.setParent(&mainView());
+    printer_.setParent(&mainView());
     shell_.onTrayMessage = [this](int message) {
         dispatcher_.runEvent([&] { project_->Form1.TrayCallback(message); });
     };

@@ -11,6 +11,7 @@
 #include "app/Project1.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
+#include "platform/PictureServices.h"
 #include "platform/ToneQueue.h"
 #include "qt/AlsaSpeaker.h"
 #include "qt/FormView.h"
@@ -19,6 +20,7 @@
 #include "qt/QtColourPicker.h"
 #include "qt/QtFontChooser.h"
 #include "qt/QtMessageBoxes.h"
+#include "qt/QtPictures.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
 #include "qt/TerminationSignals.h"
@@ -101,6 +103,10 @@ class App {
     QtCanvas canvas_;
     QtShell shell_;
     QtFontChooser fonts_;
+    QtPictureCodecs pictureCodecs_;
+    QtPictureDialogs pictureDialogs_;
+    QtPrinter printer_;
+    PictureServices pictures_{canvas_, pictureDialogs_, printer_, pictureCodecs_};
     std::unique_ptr<Project1> project_;
     std::vector<std::unique_ptr<FormView>> views_;
     // The indicators have a view of their own, which docks them into one another.

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "qt/DecodedPictureView.h"
 #include "qt/Icons.h"
 #include "qt/PictureView.h"
 #include "qt/QtCanvas.h"
@@ -84,8 +85,14 @@ class ClickLabel : public QLabel {
         : QLabel(parent), label_(label), run_(std::move(run)) {}
 
   protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && label_.onMouseDown) run_(label_.onMouseDown);
+    }
+    // The release comes to the label wherever the mouse is; it is a click only over the label.
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && label_.onClick) run_(label_.onClick);
+        if (e->button() != Qt::LeftButton) return;
+        if (label_.onMouseUp) run_(label_.onMouseUp);
+        if (rect().contains(e->position().toPoint()) && label_.onClick) run_(label_.onClick);
     }
 
   private:
@@ -285,10 +292,11 @@ QWidget* FormView::makeWidget(Control& control, QWidget* parent) {
     return new QWidget(parent);
 }
 
-// Every picture gets a view of its own canvas; repaints are coalesced by the view.
+// Every picture drawn on gets a view of its own canvas; repaints are coalesced by the view.
+// An image without a canvas shows its decoded picture.
 QWidget* FormView::makePictureView(Image& image, QWidget* parent) {
     auto* canvas = dynamic_cast<QtCanvas*>(image.canvas());
-    if (!canvas) return new QLabel(parent);
+    if (!canvas) return new DecodedPictureView(image, parent);
     auto* view = new PictureView(*canvas, parent);
     subscriptions_.push_back(image.subscribe([view] { view->pictureChanged(); }));
     return view;
@@ -366,6 +374,9 @@ void FormView::syncControl(Control& control, QWidget* w) {
             const QString text = QString::fromStdString(label.caption());
             if (l->text() != text) l->setText(text);
             l->setAutoFillBackground(!label.transparent());
+            const Qt::Alignment align =
+                (label.centred() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+            if (l->alignment() != align) l->setAlignment(align);
             setPaletteColor(l, QPalette::Window, toQColor(label.color()));
             setPaletteColor(l, QPalette::WindowText, toQColor(label.fontColor()));
             break;
@@ -435,6 +446,9 @@ void FormView::syncControl(Control& control, QWidget* w) {
             static_cast<StatusBarWidget*>(w)->sync();
             break;
         case ControlKind::Image:
+            // A canvas picture repaints through its own view, at most once a frame.
+            if (auto* decoded = qobject_cast<DecodedPictureView*>(w)) decoded->update();
+            break;
         case ControlKind::GroupBox:
         case ControlKind::Memo:
             break;

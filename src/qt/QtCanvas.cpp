@@ -236,4 +236,15 @@ void QtCanvas::copyRect(const Rect& dest, const Rect& source) {
     notify();
 }
 
+Picture QtCanvas::copyPixels(const Rect& r) const {
+    const QRect area = QRect(r.left, r.top, r.width(), r.height()) & image_.rect();
+    Picture out(std::max(r.width(), 0), std::max(r.height(), 0));
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            out.pixel(x - r.left, y - r.top) = 0xFF000000u | src[x];
+    }
+    return out;
+}
+
 }  // namespace zeadc

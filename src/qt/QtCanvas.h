@@ -10,10 +10,11 @@
 #include <functional>
 
 #include "platform/Canvas.h"
+#include "platform/Picture.h"
 
 namespace zeadc {
 
-class QtCanvas final : public Canvas {
+class QtCanvas final : public Canvas, public PixelSource {
   public:
     // A white picture of the given size.
     QtCanvas(int width, int height);
@@ -33,6 +34,8 @@ class QtCanvas final : public Canvas {
     void fillRect(const Rect& r) override;
     void textOut(int x, int y, const std::string& text) override;
     void copyRect(const Rect& dest, const Rect& source) override;
+    // What was drawn in r, clipped to the picture (the chart snapshot).
+    Picture copyPixels(const Rect& r) const override;
 
     // The picture itself, for the view, saving and printing. Taking a copy of it is
     // cheap; the next drawing call then detaches this canvas from that copy.

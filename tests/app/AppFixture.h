@@ -11,6 +11,7 @@
 #include "platform/Conversions.h"
 #include "support/FakeSerialPort.h"
 #include "support/Fakes.h"
+#include "support/PictureFakes.h"
 #include "support/RecordingCanvas.h"
 #include "support/TempWorkDir.h"
 
@@ -22,8 +23,9 @@ class AppFixture : public ::testing::Test {
 
     // Builds the program; the settings file, if any, must be in place first.
     Project1& start() {
-        project = std::make_unique<Project1>(
-            Services{port, scheduler, desktop, clock, speaker, canvas, shell, dispatcher, picker, fonts});
+        project = std::make_unique<Project1>(Services{port, scheduler, desktop, clock, speaker,
+                                                      canvas, shell, dispatcher, picker, fonts,
+                                                      pictures.services});
         dispatcher.runEvent([this] { project->create(); });
         project->Form1.setChartPanelSize(1775, 265);
         return *project;
@@ -38,6 +40,7 @@ class AppFixture : public ::testing::Test {
     RecordingBoxes boxView;
     MessageBoxes boxes{boxView};
     EventDispatcher dispatcher{boxes};
+    FakePictureServices pictures;
     VirtualScheduler scheduler{&dispatcher};
     FakeSerialPort port;
     FixedDesktop desktop{{1920, 1080}};

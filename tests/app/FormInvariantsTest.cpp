@@ -26,10 +26,15 @@ bool inFixedParent(const Control& c) {
     return !c.parent() || c.parent()->align() == Align::None;
 }
 
-// Overlaps on purpose: the time ruler strip lies over the chart picture.
+// Overlaps on purpose: the time ruler strip lies over the chart picture; the About
+// window's OK label over its bevel.
 const std::set<std::pair<std::string, std::string>> kIntendedOverlaps = {
     {"Form1/Image1", "Form1/Label6"},
+    {"Form9/Bevel1", "Form9/Label1"},
 };
+// Pictures that other controls lie over: the view window's picture under its print
+// button, the About window's background under all its texts.
+const std::set<std::string> kPicturesUnderControls = {"Form4/Image1", "Form9/Image1"};
 
 class FormInvariants : public AppFixture {};
 
@@ -83,6 +88,9 @@ TEST_F(FormInvariants, EveryWindowKeepsTheLayoutRules) {
                     auto key = std::make_pair(form->name() + "/" + a.name(),
                                               form->name() + "/" + b.name());
                     if (key.first > key.second) std::swap(key.first, key.second);
+                    if (kPicturesUnderControls.count(key.first) ||
+                        kPicturesUnderControls.count(key.second))
+                        continue;
                     EXPECT_TRUE(kIntendedOverlaps.count(key))
                         << a.name() << " overlaps " << b.name();
                 }

@@ -25,6 +25,10 @@ class StandInMain final : public Form, public Window, public MainWindow {
     void redrawChart() override { ++redraws; }
     void klu4i() override {}
     void takeHints(std::function<void(const std::string&)>) override {}
+    int chartPanelWidth() const override { return 688; }
+    int chartPanelHeight() const override { return 311; }
+    void N2Click() override { timer.setEnabled(true); }
+    void N3Click() override { timer.setEnabled(false); }
 
     VirtualScheduler engine;
     Timer timer{engine, "Timer1", 10, false};

@@ -40,6 +40,8 @@ class StandInMainWindow final : public Form, public Window, public MainWindow {
     // Start and Stop as far as the timers show them.
     void N2Click() override { Timer1.setEnabled(true); }
     void N3Click() override { Timer1.setEnabled(false); }
+    int chartPanelWidth() const override { return 688; }
+    int chartPanelHeight() const override { return 311; }
     void takeHints(std::function<void(const std::string&)> receiver) override {
         hintReceiver = std::move(receiver);
     }

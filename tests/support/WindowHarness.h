@@ -17,6 +17,7 @@
 #include "platform/Timer.h"
 #include "support/FakeSerialPort.h"
 #include "support/Fakes.h"
+#include "support/PictureFakes.h"
 #include "support/RecordingCanvas.h"
 
 namespace zeadc::test {
@@ -42,8 +43,9 @@ struct WindowHarness {
     FakeShell shell;
     ScriptedPicker picker;
     ScriptedFonts fonts;
-    Services services{port,   scheduler, desktop,    clock,  speaker,
-                      canvas, shell,     dispatcher, picker, fonts};
+    FakePictureServices pictures;
+    Services services{port,  scheduler,  desktop, clock, speaker,          canvas,
+                      shell, dispatcher, picker,  fonts, pictures.services};
 
     MeasurementState state;
     TickSteps tick;

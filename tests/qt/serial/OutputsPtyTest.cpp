@@ -13,6 +13,7 @@
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
 #include "support/Fakes.h"
+#include "support/PictureFakes.h"
 #include "support/RecordingCanvas.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempWorkDir.h"
@@ -70,8 +71,11 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceWithinOneAlarmTick) {
     test::RecordingSpeaker speaker;
     test::RecordingCanvas canvas;
     test::FakeShell shell;
+    test::ScriptedPicker picker;
     test::ScriptedFonts fonts;
-    Project1 p(Services{port, timers, desktop, clock, speaker, canvas, shell, dispatcher, fonts});
+    test::FakePictureServices pictures;
+    Project1 p(Services{port, timers, desktop, clock, speaker, canvas, shell, dispatcher, picker,
+                        fonts, pictures.services});
     dispatcher.runEvent([&] { p.create(); });
 
     p.Form10.OnEdit[0].setText("5");

@@ -181,8 +181,8 @@ TEST_F(SerialPty, ComPortWindowListsOpensAndSwitchesOffThroughTheSimulator) {
     startSimulator(constantWaves());
     // The window on this test's port and link, the other services faked.
     test::WindowHarness h;
-    const Services services{*port,    h.scheduler, h.desktop,    h.clock, h.speaker,
-                            h.canvas, h.shell,     h.dispatcher, h.picker, h.fonts};
+    const Services services{*port,   h.scheduler,  h.desktop, h.clock, h.speaker,          h.canvas,
+                            h.shell, h.dispatcher, h.picker,  h.fonts, h.pictures.services};
     WindowContext ctx{state, services, h.windows, h.tick, h.alarmTick, h.detail,
                       *link, h.chart,  {},        {},     {}};
     TForm2 form(ctx);
@@ -272,7 +272,10 @@ TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator)
     test::RecordingCanvas canvas;
     test::FakeShell shell;
     test::ScriptedPicker picker;
-    Project1 p(Services{*port, engine, desktop, clock, speaker, canvas, shell, dispatcher, picker});
+    test::ScriptedFonts fonts;
+    test::FakePictureServices pictures;
+    Project1 p(Services{*port, engine, desktop, clock, speaker, canvas, shell, dispatcher, picker,
+                        fonts, pictures.services});
     dispatcher.runEvent([&] { p.create(); });
     p.Form2.ComboBox1.setText(path);
     p.Form2.ComboBox2.setItemIndex(12);

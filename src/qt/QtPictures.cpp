@@ -1,0 +1,217 @@
+#include "qt/QtPictures.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSvgRenderer>
+#include <cstdio>
+
+#include "platform/Errors.h"
+
+namespace zeadc {
+
+namespace {
+
+// Drawings larger than this are refused rather than drawn in memory.
+constexpr int kMaxSvgSide = 16384;
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Flushes a finished file to disk and renames it over its target, then flushes the folder.
+void commitFile(const QString& scratch, const QString& target) {
+    const QByteArray from = QFile::encodeName(scratch);
+    const QByteArray to = QFile::encodeName(target);
+    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced || std::rename(from.constData(), to.constData()) != 0) {
+        std::remove(from.constData());
+        throw FileError("Не удалось записать файл \"" + target.toStdString() + "\"");
+    }
+    const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+}  // namespace
+
+QImage toQImage(const Picture& picture) {
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < picture.width; ++x) row[x] = picture.pixel(x, y);
+    }
+    return image;
+}
+
+Picture toPicture(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    Picture p(argb.width(), argb.height());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) p.pixel(x, y) = row[x];
+    }
+    return p;
+}
+
+Picture QtPictureCodecs::decodeRaster(const std::string& bytes, RasterFormat format) {
+    const char* kind = format == RasterFormat::Bitmap ? "BMP" : "ICO";
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<int>(bytes.size()), kind) ||
+        image.isNull())
+        throw AppError(std::string("файл не является рисунком ") + kind);
+    return toPicture(image);
+}
+
+Picture QtPictureCodecs::renderSvg(const std::string& svg) {
+    QSvgRenderer renderer(QByteArray::fromStdString(svg));
+    const QSize size = renderer.defaultSize();
+    if (!renderer.isValid() || size.isEmpty() || size.width() > kMaxSvgSide ||
+        size.height() > kMaxSvgSide)
+        throw AppError("рисунок метафайла не удалось построить");
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return toPicture(image);
+}
+
+QString toQtFilter(const std::string& filter) {
+    const QStringList parts = qs(filter).split('|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        // The description carries its patterns for the reader; Qt wants them once, its way.
+        const qsizetype open = description.lastIndexOf(" (");
+        if (open > 0 && description.endsWith(')')) description.truncate(open);
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        entries << description + " (" + patterns + ")";
+    }
+    return entries.join(";;");
+}
+
+std::optional<std::string> QtPictureDialogs::openPicture(const std::string& filter) {
+    const QString file = QFileDialog::getOpenFileName(parent_, QString::fromUtf8("Открыть рисунок"),
+                                                      QString(), toQtFilter(filter));
+    if (file.isEmpty()) return {};
+    return QFileInfo(file).absoluteFilePath().toStdString();
+}
+
+std::optional<std::string> QtPictureDialogs::savePicture(const std::string& defaultName,
+                                                         const std::string& filter) {
+    // Replacing is asked by the caller, once; the dialog adds no extension.
+    const QString file = QFileDialog::getSaveFileName(
+        parent_, QString::fromUtf8("Сохранить график"), QDir::current().filePath(qs(defaultName)),
+        toQtFilter(filter), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (file.isEmpty()) return {};
+    return QFileInfo(file).absoluteFilePath().toStdString();
+}
+
+bool QtPictureDialogs::confirmReplace(const std::string& path) {
+    return QMessageBox::question(
+               parent_, QString::fromUtf8("Сохранить график"),
+               QString::fromUtf8("Файл \"%1\" уже существует.\nЗаменить его?").arg(qs(path)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+QtPrinter::QtPrinter(Dialog dialog) : dialog_(std::move(dialog)) {}
+
+QtPrinter::~QtPrinter() {
+    if (painter_) abortDoc();
+}
+
+bool QtPrinter::printDialog() {
+    if (painter_) abortDoc();
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    pdfTarget_.clear();
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // No printer on this desktop: the page goes into a PDF file in the working folder.
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        // The resolution of a common office printer, so the page reads as it would on paper.
+        printer_->setResolution(600);
+        printer_->setOutputFileName(QDir::current().absoluteFilePath(
+            QDateTime::currentDateTime().toString("MM.dd.yy_hh.mm.ss") + ".pdf"));
+    }
+    if (dialog_) return dialog_(*printer_, parent_);
+    QPrintDialog dialog(printer_.get(), parent_);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtPrinter::beginDoc() {
+    if (!printer_) throw AppError("Принтер не выбран");
+    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        pdfTarget_ = printer_->outputFileName();
+        printer_->setOutputFileName(pdfTarget_ + ".part");
+    }
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(printer_.get())) {
+        painter_.reset();
+        if (!pdfTarget_.isEmpty()) QFile::remove(pdfTarget_ + ".part");
+        throw AppError("Печать не началась: принтер недоступен");
+    }
+}
+
+QPainter& QtPrinter::painter() {
+    if (!painter_) throw AppError("Печать не начата");
+    return *painter_;
+}
+
+int QtPrinter::pageWidth() const {
+    if (!printer_) throw AppError("Принтер не выбран");
+    return printer_->width();
+}
+
+void QtPrinter::stretchDraw(const Rect& dest, const Picture& picture) {
+    painter().drawImage(QRect(dest.left, dest.top, dest.width(), dest.height()), toQImage(picture));
+}
+
+void QtPrinter::textOut(int x, int y, const std::string& text) {
+    QPainter& p = painter();
+    p.setPen(Qt::black);
+    p.drawText(x, y + p.fontMetrics().ascent(), qs(text));
+}
+
+void QtPrinter::endDoc() {
+    QPainter& p = painter();
+    const bool ended = p.end();
+    painter_.reset();
+    const bool failed = !ended || printer_->printerState() == QPrinter::Error;
+    if (pdfTarget_.isEmpty()) {
+        if (failed) throw AppError("Ошибка печати");
+        return;
+    }
+    const QString scratch = pdfTarget_ + ".part";
+    if (failed) {
+        QFile::remove(scratch);
+        throw FileError("Не удалось записать файл \"" + pdfTarget_.toStdString() + "\"");
+    }
+    commitFile(scratch, pdfTarget_);
+}
+
+void QtPrinter::abortDoc() {
+    if (!painter_) return;
+    printer_->abort();
+    painter_->end();
+    painter_.reset();
+    if (!pdfTarget_.isEmpty()) QFile::remove(pdfTarget_ + ".part");
+}
+
+}  // namespace zeadc

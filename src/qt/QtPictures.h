@@ -1,0 +1,75 @@
+#pragma once
+
+// The picture services on Qt: bitmaps and icons through QImage, metafile drawings through
+// Qt SVG, the picture dialogs, and printing through Qt Print Support (a PDF file when the
+// desktop has no printer).
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "platform/Picture.h"
+#include "platform/PictureDialogs.h"
+#include "platform/Printer.h"
+
+class QPainter;
+class QPrinter;
+
+namespace zeadc {
+
+QImage toQImage(const Picture& picture);
+Picture toPicture(const QImage& image);
+
+class QtPictureCodecs final : public PictureCodecs {
+  public:
+    Picture decodeRaster(const std::string& bytes, RasterFormat format) override;
+    Picture renderSvg(const std::string& svg) override;
+};
+
+// "Описание (*.a)|*.a|..." as Qt's "Описание (*.a);;..." filter.
+QString toQtFilter(const std::string& filter);
+
+class QtPictureDialogs final : public PictureDialogs {
+  public:
+    void setParent(QWidget* parent) { parent_ = parent; }
+    std::optional<std::string> openPicture(const std::string& filter) override;
+    std::optional<std::string> savePicture(const std::string& defaultName,
+                                           const std::string& filter) override;
+    bool confirmReplace(const std::string& path) override;
+
+  private:
+    QPointer<QWidget> parent_;
+};
+
+class QtPrinter final : public Printer {
+  public:
+    // Shows the print dialog for a printer; true when the operator confirms. Tests put a
+    // PDF file name in instead of asking.
+    using Dialog = std::function<bool(QPrinter&, QWidget* parent)>;
+    explicit QtPrinter(Dialog dialog = {});
+    ~QtPrinter() override;
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    bool printDialog() override;
+    void beginDoc() override;
+    void endDoc() override;
+    void abortDoc() override;
+    int pageWidth() const override;
+    void stretchDraw(const Rect& dest, const Picture& picture) override;
+    void textOut(int x, int y, const std::string& text) override;
+
+  private:
+    QPainter& painter();
+
+    Dialog dialog_;
+    QPointer<QWidget> parent_;
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> painter_;
+    // A PDF is written under a scratch name and renamed over its own when complete.
+    QString pdfTarget_;
+};
+
+}  // namespace zeadc

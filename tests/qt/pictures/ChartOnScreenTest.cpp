@@ -1,0 +1,110 @@
+// The real program on a real X display (Xvfb): the bitmap saved from the chart holds
+// exactly the pixels the chart panel shows on the screen.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <cstdlib>
+
+#include "QtTestApp.h"
+#include "pictures/Bitmap.h"
+#include "pictures/ChartSnapshot.h"
+#include "platform/Conversions.h"
+#include "qt/App.h"
+#include "support/TempWorkDir.h"
+
+namespace zeadc::test {
+namespace {
+
+// Where to leave screenshots for a person to look at; unset: nowhere.
+QString screenshotPath(const char* name) {
+    const char* dir = std::getenv("ZEADC_SCREENSHOT_DIR");
+    return dir ? QString::fromUtf8(dir) + "/" + name : QString();
+}
+
+TEST(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
+    ensureQApplication();
+    TempWorkDir dir;
+    setDecimalSeparator(',');
+    App app;
+    FormView& main = app.mainView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TForm1& form = app.project().Form1;
+    app.dispatcher().runEvent([&] { form.N23Click(); });
+    QTRY_VERIFY_WITH_TIMEOUT(form.tick().EmuPhase >= 3.0, 20000);
+    app.dispatcher().runEvent([&] { form.N3Click(); });
+    QTest::qWait(200);  // the last frame reaches the screen
+
+    const ChartWindow window{form.width(), form.height(), form.chartPanelWidth(),
+                             form.chartPanelHeight()};
+    saveBitmap("chart.bmp", makeChartSnapshot(app.canvas(), window));
+    const QImage saved("chart.bmp");
+    ASSERT_FALSE(saved.isNull());
+    ASSERT_EQ(saved.width(), form.width() - 154);
+    ASSERT_EQ(saved.height(), form.height() - 129);
+
+    QWidget* chart = main.widgetFor(form.Image1);
+    ASSERT_NE(chart, nullptr);
+    const QPoint origin = chart->mapToGlobal(QPoint(0, 0));
+    const int w = std::min(saved.width(), window.panelWidth);
+    const int h = std::min(saved.height(), window.panelHeight);
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, origin.x(), origin.y(), w, h)
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.width(), w);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((saved.pixel(x, y) & 0xFFFFFF) != (screen.pixel(x, y) & 0xFFFFFF)) ++differing;
+    EXPECT_EQ(differing, 0) << "of " << w * h << " pixels";
+    // Beyond the panel the snapshot is white.
+    for (int y = h; y < saved.height(); ++y)
+        ASSERT_EQ(saved.pixel(0, y) & 0xFFFFFF, 0xFFFFFFu) << y;
+
+    if (const QString path = screenshotPath("zeadc-chart-saved.png"); !path.isEmpty()) {
+        saved.save(path);
+        main.grab().save(screenshotPath("zeadc-main.png"));
+    }
+}
+
+TEST(ChartOnScreen, AboutAndViewWindowsOnScreen) {
+    ensureQApplication();
+    TempWorkDir dir;
+    App app;
+    auto& commands = app.project();
+    app.dispatcher().runEvent([&] { commands.command(Command::N18Click)(); });
+    TForm9& about = app.project().Form9;
+    EXPECT_TRUE(about.visible());
+    QWidget* aboutView = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QString::fromUtf8("Об авторах")) aboutView = w;
+    ASSERT_NE(aboutView, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(aboutView));
+    EXPECT_EQ(aboutView->width(), 420);
+    EXPECT_EQ(aboutView->height(), 240);
+    // The view window shows a picture put into it at the picture's size.
+    TForm4& view = app.project().Form4;
+    app.dispatcher().runEvent([&] {
+        view.loadPicture(std::string(ZEADC_PICTURE_DATA) + "/metafile.wmf");
+        view.show();
+    });
+    QWidget* viewWidget = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QString::fromUtf8("Просмотр")) viewWidget = w;
+    ASSERT_NE(viewWidget, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewWidget));
+    EXPECT_EQ(viewWidget->width(), 96);
+    if (const QString path = screenshotPath("zeadc-about.png"); !path.isEmpty()) {
+        aboutView->grab().save(path);
+        viewWidget->grab().save(screenshotPath("zeadc-view.png"));
+    }
+}
+
+}  // namespace
+}  // namespace zeadc::test
