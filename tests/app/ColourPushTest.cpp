@@ -62,6 +62,7 @@ std::vector<Shown> colourTable() {
     channelFonts("Form6", "Label", 1);
     channelFonts("Form6", "Label", 6);
     channelFonts("Form8", "Label", 6);
+    channelFonts("Form7", "Label", 2);  // the readings window's channel headers
     for (int c = 1; c <= 5; ++c)
         t.push_back({numbered("Form", 10 + c), "Label1", Source::Channel, c, Part::Font});
 

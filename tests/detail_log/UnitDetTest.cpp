@@ -36,6 +36,10 @@ class FakeMain final : public Form, public Window, public MainWindow {
     void redrawChart() override {}
     void klu4i() override {}
     void takeHints(std::function<void(const std::string&)>) override {}
+    int chartPanelWidth() const override { return 688; }
+    int chartPanelHeight() const override { return 311; }
+    void N2Click() override { Timer1.setEnabled(true); }
+    void N3Click() override { Timer1.setEnabled(false); }
     bool lowered() const { return Panel4.bevelOuter() == Bevel::Lowered; }
 
     StatusBar StatusBar1{"StatusBar1"};

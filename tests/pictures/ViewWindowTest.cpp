@@ -42,6 +42,8 @@ class FakeMain final : public Form, public Window, public MainWindow {
     int chartPanelWidth() const override { return panelW; }
     int chartPanelHeight() const override { return panelH; }
     void takeHints(std::function<void(const std::string&)>) override {}
+    void N2Click() override {}
+    void N3Click() override {}
 
     StatusBar bar{"StatusBar1"};
     Panel panel{"Panel4"};
