@@ -75,10 +75,4 @@ const std::vector<Command>& trayMenu() {
     return items;
 }
 
-Command indicatorCommand(int channel) {
-    static constexpr C toggles[] = {C::N15Click, C::N21Click, C::N31Click, C::N41Click,
-                                    C::N51Click};
-    return toggles[(channel - 1) % 5];
-}
-
 }  // namespace zeadc

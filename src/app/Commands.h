@@ -61,7 +61,11 @@ const std::vector<Command>& toolBar();
 inline constexpr int kToolBarRightButtons = 3;
 // Top to bottom.
 const std::vector<Command>& trayMenu();
-// The indicator toggle of channel k (1..5).
-Command indicatorCommand(int channel);
+// The indicator toggle of channel k (1..5). Inline: window folders use it without linking app/.
+inline Command indicatorCommand(int channel) {
+    constexpr Command toggles[] = {Command::N15Click, Command::N21Click, Command::N31Click,
+                                   Command::N41Click, Command::N51Click};
+    return toggles[(channel - 1) % 5];
+}
 
 }  // namespace zeadc
