@@ -169,7 +169,13 @@ void App::buildViews() {
     main.onLayout = [this] { reportChartPanel(); };
     // Closing the main window any way runs the exit command: outputs off, port closed,
     // settings written; the window stays when the settings cannot be written.
-    main.onCloseBox = [this] { exitProgram(); };
+    // The exit's own quit closes the main window too: that close goes through, or it would
+    // cancel the quit.
+    main.onCloseBox = [this] {
+        if (shell_.quitRequested()) return true;
+        exitProgram();
+        return false;
+    };
 }
 
 void App::reportChartPanel() {

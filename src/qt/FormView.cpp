@@ -570,8 +570,7 @@ void FormView::closeEvent(QCloseEvent* event) {
     }
     if (onCloseBox) {
         // The handler ends the program itself, or keeps the window when it cannot.
-        onCloseBox();
-        event->ignore();
+        event->setAccepted(onCloseBox());
         return;
     }
     // The program's end closes every other window; that is no operator's close and runs

@@ -33,8 +33,9 @@ class FormView : public QWidget {
     QWidget* widgetFor(const Control& control) const;
     QWidget* content() const { return content_; }
     void setMenuBar(QMenuBar* bar);
-    // Runs when the operator closes the window with its close box; by default it hides.
-    std::function<void()> onCloseBox;
+    // Runs when the window is closed, by the operator or by the program's own quit; true
+    // lets it close. Without it the close box hides the window.
+    std::function<bool()> onCloseBox;
     // Told after the content area was laid out anew (size changes).
     std::function<void()> onLayout;
 
