@@ -24,30 +24,11 @@
 #include "qt/Icons.h"
 #include "qt/PictureView.h"
 #include "qt/QtCanvas.h"
+#include "qt/QtFonts.h"
 
 namespace zeadc {
 
 namespace {
-
-QColor toQColor(Color c) {
-    const Color rgbValue = resolveColor(c);
-    return QColor(redOf(rgbValue), greenOf(rgbValue), blueOf(rgbValue));
-}
-
-QFont toQFont(const Font& f) {
-    QFont q(QString::fromStdString(f.name));
-    // The Windows faces the layout was designed with, by their stand-ins.
-    if (f.name == "MS Sans Serif")
-        q.setFamilies({"MS Sans Serif", "Liberation Sans", "DejaVu Sans"});
-    if (f.name == "Courier New")
-        q.setFamilies({"Courier New", "Liberation Mono", "DejaVu Sans Mono"});
-    if (f.pixelHeight > 0)
-        q.setPixelSize(f.pixelHeight);
-    else
-        q.setPointSize(f.size > 0 ? f.size : 8);
-    q.setBold(f.bold);
-    return q;
-}
 
 // A panel that reports presses and clicks, for the square switches.
 class PanelFrame : public QFrame {
