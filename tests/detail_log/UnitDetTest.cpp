@@ -8,45 +8,12 @@
 #include "platform/Conversions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "support/StandInMainWindow.h"
 #include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
 
 namespace zeadc::test {
 namespace {
-
-// The main window's part the detail log uses: its two measurement timers and the switch.
-class FakeMain final : public Form, public Window, public MainWindow {
-  public:
-    explicit FakeMain(WindowContext& ctx)
-        : Form("Form1", "main"),
-          Window(ctx.windows),
-          Timer1(ctx.services.timers, "Timer1", 50, false),
-          Timer2(ctx.services.timers, "Timer2", 50, false) {
-        Panel4.onClick = [this] {
-            Panel4.setBevelOuter(lowered() ? Bevel::Raised : Bevel::Lowered);
-        };
-    }
-    Form& form() override { return *this; }
-    void colourUses(ColourUses&) override {}
-    Form& mainForm() override { return *this; }
-    StatusBar& statusBar() override { return StatusBar1; }
-    Timer& measureTimer() override { return Timer1; }
-    Timer& emulateTimer() override { return Timer2; }
-    Panel& recordingSwitch() override { return Panel4; }
-    void redrawChart() override {}
-    void klu4i() override {}
-    void takeHints(std::function<void(const std::string&)>) override {}
-    int chartPanelWidth() const override { return 688; }
-    int chartPanelHeight() const override { return 311; }
-    void N2Click() override { Timer1.setEnabled(true); }
-    void N3Click() override { Timer1.setEnabled(false); }
-    bool lowered() const { return Panel4.bevelOuter() == Bevel::Lowered; }
-
-    StatusBar StatusBar1{"StatusBar1"};
-    Panel Panel4{"Panel4"};
-    Timer Timer1;
-    Timer Timer2;
-};
 
 class UnitDetTest : public ::testing::Test {
   protected:
@@ -67,7 +34,7 @@ class UnitDetTest : public ::testing::Test {
 
     TempWorkDir dir;
     WindowHarness h;
-    FakeMain main{h.ctx};
+    StandInMainWindow main{h.ctx};
     TFormDet form{h.ctx, DetailWriter::Options{0.0, std::chrono::hours(1)}};
 };
 
