@@ -1,12 +1,14 @@
 // The whole Qt-free program with the Qt serial port and timers, against the converter
 // simulator on a pseudo-terminal: a channel crossing an output's level reaches the device
-// as the output's letter in the alarm tick right after the crossing.
+// as the output's letter from the very alarm tick that first sees the crossing.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/Project1.h"
 #include "platform/Conversions.h"
@@ -54,7 +56,7 @@ std::vector<std::string> outputLines(const std::vector<std::string>& log) {
     return out;
 }
 
-TEST(OutputsThroughThePty, CrossingReachesTheDeviceWithinOneAlarmTick) {
+TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     setDecimalSeparator(',');
     test::TempWorkDir dir;
     // Channel 1 climbs 0..1023 and wraps; the others stay low.
@@ -81,26 +83,31 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceWithinOneAlarmTick) {
     p.Form10.OnEdit[0].setText("5");
     p.Form10.OffEdit[0].setText("3");
 
-    // Alarm ticks counted from the port's opening.
-    int alarmTicks = 0;
-    int crossingAfter = -1;  // alarm ticks done when a measurement tick first showed > 5 V
+    // What each alarm tick with the port open acted on: channel 1 as shown, and whether
+    // output 1 watched it yet. Each such tick sends one group of six letters, so the n-th
+    // group the device received answers the n-th entry here, however late the ticks ran.
+    struct Seen {
+        long double value;
+        bool watching;
+    };
+    std::vector<Seen> seen;
     bool wasLow = false;
     auto alarm = p.Form1.Timer3.onTimer;
     p.Form1.Timer3.onTimer = [&] {
+        if (port.isOpen())
+            seen.push_back({strToFloat(p.state.ChannelEdit[0].text()),
+                            p.Form10.SourceBox[0].itemIndex() == 1});
         alarm();
-        if (port.isOpen()) ++alarmTicks;
     };
     auto measure = p.Form1.Timer1.onTimer;
     p.Form1.Timer1.onTimer = [&] {
         measure();
-        const long double v = strToFloat(p.state.ChannelEdit[0].text());
         // Output 1 watches channel 1 from a moment it is low, so its first switch-on is a
         // crossing.
-        if (v < 3 && !wasLow) {
+        if (!wasLow && strToFloat(p.state.ChannelEdit[0].text()) < 3) {
             wasLow = true;
             p.Form10.SourceBox[0].setItemIndex(1);
         }
-        if (wasLow && v > 5 && crossingAfter < 0) crossingAfter = alarmTicks;
     };
 
     port.setPort(sim.portPath());
@@ -110,23 +117,21 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceWithinOneAlarmTick) {
 
     auto lines = [&] { return outputLines(sim.log()); };
     ASSERT_TRUE(waitFor([&] {
-        if (crossingAfter < 0) return false;
         for (const auto& l : lines())
             if (l == "output 1 on") return true;
         return false;
-    })) << "crossing after "
-        << crossingAfter << " alarm ticks";
+    }));
     const auto sent = lines();
     std::size_t firstOn = 0;
     while (sent[firstOn] != "output 1 on") ++firstOn;
     // Six commands per alarm tick, output 1 first: the group of the tick that sent it.
     EXPECT_EQ(firstOn % 6, 0u);
-    // Sent by the next alarm tick after the crossing showed. On a loaded machine a late
-    // measurement tick may show the crossing an alarm tick after the one that acted on it,
-    // or the acting tick may come late: one tick either way.
-    const int sentByTick = static_cast<int>(firstOn / 6) + 1;
-    EXPECT_GE(sentByTick, crossingAfter) << "crossing after " << crossingAfter;
-    EXPECT_LE(sentByTick, crossingAfter + 2) << "crossing after " << crossingAfter;
+    std::size_t crossing = 0;
+    while (crossing < seen.size() && !(seen[crossing].watching && seen[crossing].value > 5))
+        ++crossing;
+    ASSERT_LT(crossing, seen.size());
+    // The very tick that first saw channel 1 above the on level switched the output on.
+    EXPECT_EQ(firstOn / 6, crossing) << "channel 1 at that tick: " << double(seen[crossing].value);
     for (std::size_t i = 0; i < firstOn; i += 6) EXPECT_EQ(sent[i], "output 1 off") << i;
     EXPECT_EQ(sent[firstOn + 1], "output 2 off");
     EXPECT_TRUE(boxView.texts.empty()) << boxView.texts.front();
