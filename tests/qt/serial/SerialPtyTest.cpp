@@ -9,9 +9,8 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
+#include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
 
@@ -291,19 +290,22 @@ TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator)
     keepRunning(3 * kReconnectIntervalMs + kReconnectIntervalMs / 2);
     ASSERT_EQ(boxView.texts.size(), 1u);
 
+    // Tries made while the device's link exists: the first of them must bring it back, so
+    // polling resumes within one reconnect interval of the device's return, however slow
+    // the machine is to start the device.
+    int triesWhilePresent = 0;
+    auto tryReconnect = p.Form2.ReconnectTimer.onTimer;
+    p.Form2.ReconnectTimer.onTimer = [&] {
+        if (std::filesystem::exists(path)) ++triesWhilePresent;
+        tryReconnect();
+    };
     p.state.RawCount = {};
     const std::uint64_t filed = p.link.repliesFiled();
     auto options = constantWaves();
     options.insert(options.end(), {"--link", path});
-    const auto pluggedIn = std::chrono::steady_clock::now();
     SimulatorProcess again(ZEADC_SIM_PATH, options, SimulatorProcess::Log::None);
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= filed + 10; }));
-    const auto recoveryMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - pluggedIn)
-                                .count();
-    std::cout << "polling again " << recoveryMs << " ms after the device came back\n";
-    RecordProperty("recovery_ms", static_cast<int>(recoveryMs));
-    EXPECT_LE(recoveryMs, 3 * kReconnectIntervalMs);
+    EXPECT_EQ(triesWhilePresent, 1);
     EXPECT_TRUE(p.Form1.Timer1.enabled());
     EXPECT_EQ(port->port(), path);
     EXPECT_EQ(port->baudIndex(), 12);
