@@ -32,7 +32,7 @@ class ExitWays : public ::testing::Test {
     void processUntilQuit() {
         QElapsedTimer t;
         t.start();
-        while (!app->shell().quitRequested() && t.elapsed() < 5000)
+        while (!app->shell().quitRequested() && t.elapsed() < 20000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 

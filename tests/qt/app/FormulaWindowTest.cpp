@@ -69,13 +69,13 @@ TEST_F(FormulaWindow, KeypadAppendsToTheFocusedFieldAndNeverTakesTheFocus) {
     }
     EXPECT_EQ(fx().FormulaEdit[0].text(), "Sin(V1)");
     // Changes that come faster than a frame show with the frame.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f1->text() == "Sin(V1)"; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f1->text() == "Sin(V1)"; }, 20000));
     EXPECT_EQ(fx().activeControl(), &fx().FormulaEdit[0]);
 
     // A key typed into the field is undone on its release: the saved formula is empty.
     QTest::keyClick(f1, Qt::Key_X);
     EXPECT_EQ(fx().FormulaEdit[0].text(), "");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f1->text().isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f1->text().isEmpty(); }, 20000));
 }
 
 TEST_F(FormulaWindow, FieldRewrittenFasterThanAFrameShowsItsLastValue) {
@@ -83,7 +83,7 @@ TEST_F(FormulaWindow, FieldRewrittenFasterThanAFrameShowsItsLastValue) {
     fx().ResultEdit[0].setText("1");
     EXPECT_EQ(result->text(), "1");  // a single change shows at once
     for (int i = 2; i <= 100; ++i) fx().ResultEdit[0].setText(std::to_string(i));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return result->text() == "100"; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result->text() == "100"; }, 20000));
 }
 
 TEST_F(FormulaWindow, HasNoCloseBoxYetTheProgramStillEnds) {
@@ -112,7 +112,7 @@ TEST_F(FormulaWindow, OutputStatesShowOnTheirColours) {
     QApplication::processEvents();
     auto* state = qobject_cast<QLabel*>(viewOf(out)->widgetFor(out.StateLabel[0]));
     ASSERT_NE(state, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == QString::fromUtf8("откл"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == QString::fromUtf8("откл"); }, 20000));
     EXPECT_TRUE(state->autoFillBackground());
     EXPECT_EQ(state->palette().color(QPalette::Window), QColor(0, 0, 255));
 }

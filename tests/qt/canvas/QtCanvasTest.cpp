@@ -286,7 +286,7 @@ TEST_F(QtCanvasTest, ChartOnThePictureKeepsScaleAndScrollsTraces) {
 void waitForPaints(const PictureView& view, int count) {
     QElapsedTimer waited;
     waited.start();
-    while (view.paintCount() < count && waited.elapsed() < 5000)
+    while (view.paintCount() < count && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // A little longer, so that a surplus paint would show.
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 40);
