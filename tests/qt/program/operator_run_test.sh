@@ -73,18 +73,24 @@ chart_pixels() {  # colour
     -fill white -opaque "$1" -format "%[fx:round(mean*w*h)]" info:
 }
 
+traces_drawn() {
+  for colour in "rgb(0,255,255)" "rgb(255,0,0)" "rgb(255,255,0)"; do
+    [ "$(chart_pixels "$colour")" -gt 100 ] || return 1
+  done
+}
+traces_move() {
+  import -window root "$tmp/shot.png"
+  local moved
+  moved="$(compare -metric AE -crop 1000x280+0+80 "$tmp/first.png" "$tmp/shot.png" null: 2>&1 || true)"
+  [ "${moved%% *}" -gt 100 ] 2>/dev/null
+}
+
 # "Настройка" → "Эмуляция": the fourth of its eight items.
 menu 1 3 8
-sleep 2
-for colour in "rgb(0,255,255)" "rgb(255,0,0)" "rgb(255,255,0)"; do
-  count="$(chart_pixels "$colour")"
-  [ "$count" -gt 100 ] || fail "no trace in $colour on the chart ($count pixels)"
-done
+within 20 traces_drawn || fail "no traces in cyan, red and yellow on the chart"
 cp "$tmp/shot.png" "$tmp/first.png"
-sleep 1
-import -window root "$tmp/shot.png"
-moved="$(compare -metric AE -crop 1000x280+0+80 "$tmp/first.png" "$tmp/shot.png" null: 2>&1 || true)"
-[ "${moved%% *}" -gt 100 ] 2>/dev/null || fail "the traces do not move ($moved)"
+sleep 0.5
+within 20 traces_move || fail "the traces do not move"
 
 # "Настройка" → "COM-порт": "Опрос портов", the simulator's port typed in, "Включить порт".
 menu 1 0 8
@@ -97,7 +103,8 @@ xdotool mousemove $((X + 40)) $((Y + 20)) click 1
 xdotool key ctrl+a
 xdotool type --delay 5 "$port"
 xdotool mousemove $((X + 156)) $((Y + 52)) click 1
-sleep 1
+# The open port gets the outputs' letters every alarm tick.
+within 20 grep -q "^output" "$tmp/sim.log" || fail "the port did not open"
 
 # The close box of the main window, as a window manager delivers it.
 "$xclose" "$main"
