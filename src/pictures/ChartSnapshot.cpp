@@ -8,6 +8,11 @@ namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 }
 
+ChartWindow chartWindowAround(int panelWidth, int panelHeight) {
+    return ChartWindow{panelWidth + kSnapshotWidthLoss, panelHeight + kSnapshotHeightLoss,
+                       panelWidth, panelHeight};
+}
+
 int snapshotWidth(const ChartWindow& w) {
     return std::max(1, w.outerWidth - kSnapshotWidthLoss);
 }

@@ -21,6 +21,12 @@ struct ChartWindow {
 inline constexpr int kSnapshotWidthLoss = 154;
 inline constexpr int kSnapshotHeightLoss = 129;
 
+// The main window as the snapshot's size rule measures it. The rule was made for the
+// classic window metrics, under which the outer size less 154 × 129 is the chart panel
+// exactly; frames, menu and status bars here are other sizes, which cut the chart's bottom
+// off. So the outer size is the classic one around the panel, and the whole chart is saved.
+ChartWindow chartWindowAround(int panelWidth, int panelHeight);
+
 // The snapshot's size for a window; never below 1 × 1.
 int snapshotWidth(const ChartWindow& w);
 int snapshotHeight(const ChartWindow& w);

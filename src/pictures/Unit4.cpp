@@ -33,11 +33,8 @@ TForm4::TForm4(WindowContext& ctx)
 void TForm4::wire() {
     auto& main = ctx_.windows.get<MainWindow>();
     const ChartPictures::Services services{
-        pictures_.chart, pictures_.dialogs, pictures_.printer, ctx_.services.clock, [&main] {
-            const Form& f = main.mainForm();
-            return ChartWindow{f.width(), f.height(), main.chartPanelWidth(),
-                               main.chartPanelHeight()};
-        }};
+        pictures_.chart, pictures_.dialogs, pictures_.printer, ctx_.services.clock,
+        [&main] { return chartWindowAround(main.chartPanelWidth(), main.chartPanelHeight()); }};
     commands_ = std::make_unique<ChartPictures>(services, *this);
 }
 

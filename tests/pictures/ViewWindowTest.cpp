@@ -51,6 +51,17 @@ class FakeMain final : public Form, public Window, public MainWindow {
     int panelW = 688, panelH = 311;
 };
 
+// Width and height from a bitmap file's header.
+std::pair<int, int> bitmapSize(const std::string& bytes) {
+    const auto number = [&](std::size_t at) {
+        std::int32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v |= static_cast<std::int32_t>(static_cast<unsigned char>(bytes.at(at + i)) << (8 * i));
+        return static_cast<int>(v);
+    };
+    return {number(18), number(22)};
+}
+
 class ViewWindowTest : public ::testing::Test {
   protected:
     ViewWindowTest() {
@@ -72,7 +83,7 @@ class ViewWindowTest : public ::testing::Test {
     FakeDialogs& dialogs = h.pictures.dialogs;
     RecordingPrinter& printer = h.pictures.printer;
     FakeChart& chart = h.pictures.chart;
-    ChartWindow window{833, 387, 688, 311};
+    ChartWindow window{842, 440, 688, 311};
     FakeMain main{h.ctx, h.scheduler};
     TForm4 view{h.ctx};
     CommandHandlers commands;
@@ -96,6 +107,17 @@ TEST_F(ViewWindowTest, SaveProposesTheDateNameAndWritesTheSnapshot) {
     EXPECT_EQ(readWholeFile("chart.picture"), encodeBitmap(snapshot()));
     EXPECT_TRUE(dialogs.replaceQuestions.empty());
     EXPECT_FALSE(std::filesystem::exists("tmp.bmp"));
+}
+
+// However the window system sizes the main window around it, the whole chart is saved.
+TEST_F(ViewWindowTest, SnapshotIsTheWholeChartPanel) {
+    for (const auto& [width, height] : {std::pair{833, 387}, std::pair{400, 200}}) {
+        main.setSize(width, height);
+        dialogs.saveAnswers = {std::string("chart.bmp")};
+        dialogs.replaceAnswer = true;
+        N5Click();
+        EXPECT_EQ(bitmapSize(readWholeFile("chart.bmp")), std::pair(688, 311)) << width;
+    }
 }
 
 TEST_F(ViewWindowTest, SaveCancelledWritesNothing) {
@@ -127,10 +149,10 @@ TEST_F(ViewWindowTest, ScreenPrintWritesTmpBmpAndPrintsTheSnapshot) {
     EXPECT_EQ(readWholeFile("tmp.bmp"), encodeBitmap(shot));
     EXPECT_EQ(printer.dialogs, 1);
     EXPECT_EQ(printer.drawn, shot);
-    EXPECT_EQ(printer.drawnAt.height(), 1824);
+    EXPECT_EQ(printer.drawnAt.height(), 2170);  // 4800 / 688 × 311, rounded
     ASSERT_EQ(printer.texts.size(), 2u);
     EXPECT_EQ(printer.texts[0].text, "Распечатано с экрана программы ЗЕ-VED1");
-    EXPECT_EQ(printer.texts[1].y, 1924);
+    EXPECT_EQ(printer.texts[1].y, 2270);
     EXPECT_FALSE(view.visible());
     EXPECT_EQ(*view.Image1.picture(), shot);
 }
@@ -142,9 +164,9 @@ TEST_F(ViewWindowTest, ScreenPrintCancelledStillLeavesTmpBmpAndTheHiddenSnapshot
     EXPECT_TRUE(printer.log.empty());
     EXPECT_FALSE(view.visible());
     ASSERT_TRUE(view.Image1.picture());
-    EXPECT_EQ(view.Image1.picture()->width, 679);
-    EXPECT_EQ(view.width(), 679);
-    EXPECT_EQ(view.height(), 258);
+    EXPECT_EQ(view.Image1.picture()->width, 688);
+    EXPECT_EQ(view.width(), 688);
+    EXPECT_EQ(view.height(), 311);
 }
 
 TEST_F(ViewWindowTest, ScreenPrintStopsBeforeTheDialogWhenTmpBmpCannotBeWritten) {

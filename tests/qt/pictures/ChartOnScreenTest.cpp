@@ -40,19 +40,19 @@ TEST(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
     app.dispatcher().runEvent([&] { form.N3Click(); });
     QTest::qWait(200);  // the last frame reaches the screen
 
-    const ChartWindow window{form.width(), form.height(), form.chartPanelWidth(),
-                             form.chartPanelHeight()};
+    const ChartWindow window = chartWindowAround(form.chartPanelWidth(), form.chartPanelHeight());
     saveBitmap("chart.bmp", makeChartSnapshot(app.canvas(), window));
     const QImage saved("chart.bmp");
     ASSERT_FALSE(saved.isNull());
-    ASSERT_EQ(saved.width(), form.width() - 154);
-    ASSERT_EQ(saved.height(), form.height() - 129);
+    // The whole chart panel, not cut at the bottom by this window system's other frame sizes.
+    ASSERT_EQ(saved.width(), form.chartPanelWidth());
+    ASSERT_EQ(saved.height(), form.chartPanelHeight());
 
     QWidget* chart = main.widgetFor(form.Image1);
     ASSERT_NE(chart, nullptr);
     const QPoint origin = chart->mapToGlobal(QPoint(0, 0));
-    const int w = std::min(saved.width(), window.panelWidth);
-    const int h = std::min(saved.height(), window.panelHeight);
+    const int w = saved.width();
+    const int h = saved.height();
     const QImage screen = QGuiApplication::primaryScreen()
                               ->grabWindow(0, origin.x(), origin.y(), w, h)
                               .toImage()
@@ -63,9 +63,6 @@ TEST(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
         for (int x = 0; x < w; ++x)
             if ((saved.pixel(x, y) & 0xFFFFFF) != (screen.pixel(x, y) & 0xFFFFFF)) ++differing;
     EXPECT_EQ(differing, 0) << "of " << w * h << " pixels";
-    // Beyond the panel the snapshot is white.
-    for (int y = h; y < saved.height(); ++y)
-        ASSERT_EQ(saved.pixel(0, y) & 0xFFFFFF, 0xFFFFFFu) << y;
 
     if (const QString path = screenshotPath("zeadc-chart-saved.png"); !path.isEmpty()) {
         saved.save(path);
