@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "app/MainWindow.h"
 #include "pictures/Bitmap.h"
 #include "pictures/ChartPictures.h"
 #include "pictures/ChartSnapshot.h"
@@ -14,42 +13,12 @@
 #include "pictures/Unit4.h"
 #include "platform/Files.h"
 #include "support/PictureFakes.h"
+#include "support/StandInMainWindow.h"
 #include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
 
 namespace zeadc::test {
 namespace {
-
-// The main window as the picture commands see it: its outer size and its chart panel.
-class FakeMain final : public Form, public Window, public MainWindow {
-  public:
-    FakeMain(WindowContext& ctx, TimerEngine& timers)
-        : Form("Form1", "main"),
-          Window(ctx.windows),
-          timer1(timers, "Timer1", 10, false),
-          timer2(timers, "Timer2", 10, false) {
-        setSize(833, 387);
-    }
-    Form& form() override { return *this; }
-    void colourUses(ColourUses&) override {}
-    Form& mainForm() override { return *this; }
-    StatusBar& statusBar() override { return bar; }
-    Timer& measureTimer() override { return timer1; }
-    Timer& emulateTimer() override { return timer2; }
-    Panel& recordingSwitch() override { return panel; }
-    void redrawChart() override {}
-    void klu4i() override {}
-    int chartPanelWidth() const override { return panelW; }
-    int chartPanelHeight() const override { return panelH; }
-    void takeHints(std::function<void(const std::string&)>) override {}
-    void N2Click() override {}
-    void N3Click() override {}
-
-    StatusBar bar{"StatusBar1"};
-    Panel panel{"Panel4"};
-    Timer timer1, timer2;
-    int panelW = 688, panelH = 311;
-};
 
 // Width and height from a bitmap file's header.
 std::pair<int, int> bitmapSize(const std::string& bytes) {
@@ -84,7 +53,7 @@ class ViewWindowTest : public ::testing::Test {
     RecordingPrinter& printer = h.pictures.printer;
     FakeChart& chart = h.pictures.chart;
     ChartWindow window{842, 440, 688, 311};
-    FakeMain main{h.ctx, h.scheduler};
+    StandInMainWindow main{h.ctx};
     TForm4 view{h.ctx};
     CommandHandlers commands;
 };

@@ -14,7 +14,7 @@
 
 namespace zeadc::test {
 
-// What the formula and output windows use of the main window.
+// What the windows tested alone use of the main window.
 class StandInMainWindow final : public Form, public Window, public MainWindow {
   public:
     explicit StandInMainWindow(WindowContext& ctx)
@@ -30,13 +30,14 @@ class StandInMainWindow final : public Form, public Window, public MainWindow {
         };
     }
     Form& form() override { return *this; }
-    void colourUses(ColourUses&) override {}
+    // The window background, as the main window's own.
+    void colourUses(ColourUses& uses) override { uses.push_back(backOfWindow()); }
     Form& mainForm() override { return *this; }
     StatusBar& statusBar() override { return StatusBar1; }
     Timer& measureTimer() override { return Timer1; }
     Timer& emulateTimer() override { return Timer2; }
     Panel& recordingSwitch() override { return Panel4; }
-    void redrawChart() override {}
+    void redrawChart() override { ++redraws; }
     void klu4i() override {}
     // Start and Stop as far as the timers show them.
     void N2Click() override { Timer1.setEnabled(true); }
@@ -59,6 +60,7 @@ class StandInMainWindow final : public Form, public Window, public MainWindow {
     Timer Timer1;
     Timer Timer2;
     std::function<void(const std::string&)> hintReceiver;
+    int redraws = 0;
 };
 
 }  // namespace zeadc::test
