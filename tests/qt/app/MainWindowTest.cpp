@@ -82,7 +82,7 @@ TEST_F(MainWindow, EmulationDrawsTheChartAndFillsTheChannels) {
     EXPECT_GT(form.chartPanelHeight(), 100);
     const QImage before = app->canvas().image().copy();
     app->dispatcher().runEvent([&] { form.N23Click(); });
-    QTRY_VERIFY_WITH_TIMEOUT(form.tick().EmuPhase >= 5.0, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.tick().EmuPhase >= 5.0; }, 20000));
     EXPECT_NE(app->project().state.ChannelEdit[1].text(), "000");
     EXPECT_NE(app->canvas().image(), before);
     app->dispatcher().runEvent([&] { form.N3Click(); });
@@ -93,7 +93,7 @@ TEST_F(MainWindow, ErrorsOpenOneBoxThatCountsRepeats) {
     TForm1& form = app->project().Form1;
     app->project().state.FullScaleEdit.setText("abc");
     app->dispatcher().runEvent([&] { form.N23Click(); });
-    QTRY_VERIFY_WITH_TIMEOUT(app->boxes().openTexts().size() == 1, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->boxes().openTexts().size() == 1; }, 20000));
     QTest::qWait(200);
     EXPECT_EQ(app->boxes().openTexts().size(), 1u);
     EXPECT_EQ(app->boxes().openTexts()[0], "'abc' is not a valid integer value");

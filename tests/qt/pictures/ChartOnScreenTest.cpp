@@ -36,9 +36,8 @@ TEST(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     TForm1& form = app.project().Form1;
     app.dispatcher().runEvent([&] { form.N23Click(); });
-    QTRY_VERIFY_WITH_TIMEOUT(form.tick().EmuPhase >= 3.0, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.tick().EmuPhase >= 3.0; }, 20000));
     app.dispatcher().runEvent([&] { form.N3Click(); });
-    QTest::qWait(200);  // the last frame reaches the screen
 
     const ChartWindow window = chartWindowAround(form.chartPanelWidth(), form.chartPanelHeight());
     saveBitmap("chart.bmp", makeChartSnapshot(app.canvas(), window));
@@ -53,16 +52,21 @@ TEST(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
     const QPoint origin = chart->mapToGlobal(QPoint(0, 0));
     const int w = saved.width();
     const int h = saved.height();
-    const QImage screen = QGuiApplication::primaryScreen()
-                              ->grabWindow(0, origin.x(), origin.y(), w, h)
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(screen.width(), w);
-    int differing = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((saved.pixel(x, y) & 0xFFFFFF) != (screen.pixel(x, y) & 0xFFFFFF)) ++differing;
-    EXPECT_EQ(differing, 0) << "of " << w * h << " pixels";
+    const auto differing = [&] {
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, origin.x(), origin.y(), w, h)
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        if (screen.width() != w || screen.height() != h) return w * h;
+        int count = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((saved.pixel(x, y) & 0xFFFFFF) != (screen.pixel(x, y) & 0xFFFFFF)) ++count;
+        return count;
+    };
+    // The chart's last frame reaches the screen when the event loop gets to paint it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return differing() == 0; }, 20000))
+        << differing() << " of " << w * h << " pixels differ";
 
     if (const QString path = screenshotPath("zeadc-chart-saved.png"); !path.isEmpty()) {
         saved.save(path);

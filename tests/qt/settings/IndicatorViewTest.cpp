@@ -77,12 +77,12 @@ TEST_F(IndicatorViews, FloatOnTopWithTheirCaptionSizedToTheReading) {
 
 TEST_F(IndicatorViews, AThousandNewTextsAreShownByOneLayoutAndOneRepaint) {
     IndicatorView& v = shown(1, 0, 400);
-    QTRY_VERIFY(v.paintCount() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.paintCount() > 0; }, 20000));
     const int paints = v.paintCount();
     const int layouts = v.layoutCount();
     TForm11& f = form(1);
     for (int i = 0; i < 1000; ++i) f.showReading(i / 10.0, "В");
-    QTRY_VERIFY(v.paintCount() > paints);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.paintCount() > paints; }, 20000));
     QApplication::processEvents();
     EXPECT_EQ(v.paintCount(), paints + 1);
     EXPECT_LE(v.layoutCount(), layouts + 1);
@@ -98,7 +98,7 @@ TEST_F(IndicatorViews, DragOntoAnotherDocksAndDragOutFloatsAgain) {
     ASSERT_EQ(guest.host(), &host);
     EXPECT_FALSE(guest.isWindow());
     EXPECT_TRUE(guest.isVisible());
-    QTRY_VERIFY(host.height() > hostHeight);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.height() > hostHeight; }, 20000));
     EXPECT_EQ(host.guests(), std::vector<IndicatorView*>{&guest});
 
     // Nothing docks into its own guest.
@@ -119,7 +119,8 @@ TEST_F(IndicatorViews, DragOntoAnotherDocksAndDragOutFloatsAgain) {
     EXPECT_TRUE(guest.isVisible());
     EXPECT_EQ(guest.pos(), away - grip);
     EXPECT_EQ(form(2).left(), guest.x());
-    QTRY_COMPARE(host.height(), hostHeight);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.height() == hostHeight; }, 20000))
+        << host.height();
 }
 
 TEST_F(IndicatorViews, HidingAHostLeavesItsGuestsFloatingWhereTheyAre) {
