@@ -11,7 +11,7 @@
 
 #include "platform/Conversions.h"
 #include "qt/App.h"
-#include "support/TempWorkDir.h"
+#include "support/QtTestApp.h"
 
 namespace zeadc {
 namespace {
@@ -19,21 +19,8 @@ namespace {
 // Every caption of every window fits its control with the fonts the dependency script
 // installs, measured with the real font metrics of the faces that stand in for the
 // designer's MS Sans Serif and Courier New.
-class CaptionsFit : public ::testing::Test {
+class CaptionsFit : public test::QtAppTest {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "qt_captions_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
-    void SetUp() override {
-        setDecimalSeparator(',');
-        app = std::make_unique<App>();
-    }
-
-    test::TempWorkDir dir;
-    std::unique_ptr<App> app;
 };
 
 struct Caption {

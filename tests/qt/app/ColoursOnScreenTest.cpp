@@ -14,23 +14,13 @@
 
 #include "platform/Conversions.h"
 #include "qt/App.h"
-#include "support/TempWorkDir.h"
+#include "support/QtTestApp.h"
 
 namespace zeadc {
 namespace {
 
-class ColoursOnScreen : public ::testing::Test {
+class ColoursOnScreen : public test::QtAppTest {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "qt_app_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
-    void SetUp() override {
-        setDecimalSeparator(',');
-        app = std::make_unique<App>();
-    }
     FormView* viewOf(const Form& form) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* v = qobject_cast<FormView*>(w); v && &v->form() == &form) return v;
@@ -46,9 +36,6 @@ class ColoursOnScreen : public ::testing::Test {
         });
         qobject_cast<QAbstractButton*>(view.widgetFor(button))->click();
     }
-
-    test::TempWorkDir dir;
-    std::unique_ptr<App> app;
 };
 
 TEST_F(ColoursOnScreen, ADarkBackgroundAndBrightTracesAfterOk) {

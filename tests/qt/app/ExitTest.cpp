@@ -10,24 +10,14 @@
 #include "platform/Files.h"
 #include "qt/App.h"
 #include "settings/SettingsRecord.h"
-#include "support/TempWorkDir.h"
+#include "support/QtTestApp.h"
 
 namespace zeadc {
 namespace {
 
 // Every way of closing the main window runs the exit command.
-class ExitWays : public ::testing::Test {
+class ExitWays : public test::QtAppTest {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "qt_exit_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
-    void SetUp() override {
-        setDecimalSeparator(',');
-        app = std::make_unique<App>();
-    }
     // Events until the exit has run (a signal arrives through the event loop).
     void processUntilQuit() {
         QElapsedTimer t;
@@ -35,9 +25,6 @@ class ExitWays : public ::testing::Test {
         while (!app->shell().quitRequested() && t.elapsed() < 20000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-
-    test::TempWorkDir dir;
-    std::unique_ptr<App> app;
 };
 
 TEST_F(ExitWays, TheCloseBoxWritesTheSettingsAndEnds) {

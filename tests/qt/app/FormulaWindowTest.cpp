@@ -13,22 +13,15 @@
 
 #include "platform/Conversions.h"
 #include "qt/App.h"
-#include "support/TempWorkDir.h"
+#include "support/QtTestApp.h"
 
 namespace zeadc {
 namespace {
 
-class FormulaWindow : public ::testing::Test {
+class FormulaWindow : public test::QtAppTest {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "qt_app_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
     void SetUp() override {
-        setDecimalSeparator(',');
-        app = std::make_unique<App>();
+        QtAppTest::SetUp();
         app->dispatcher().runEvent([&] { fx().show(); });
         view = viewOf(fx());
         ASSERT_NE(view, nullptr);
@@ -47,8 +40,6 @@ class FormulaWindow : public ::testing::Test {
         return nullptr;
     }
 
-    test::TempWorkDir dir;
-    std::unique_ptr<App> app;
     FormView* view = nullptr;
 };
 

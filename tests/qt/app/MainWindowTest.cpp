@@ -12,26 +12,13 @@
 #include "platform/Conversions.h"
 #include "qt/App.h"
 #include "qt/PictureView.h"
-#include "support/TempWorkDir.h"
+#include "support/QtTestApp.h"
 
 namespace zeadc {
 namespace {
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public test::QtAppTest {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "qt_app_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
-    void SetUp() override {
-        setDecimalSeparator(',');
-        app = std::make_unique<App>();
-    }
-
-    test::TempWorkDir dir;
-    std::unique_ptr<App> app;
 };
 
 TEST_F(MainWindow, ShowsTheFieldPanelMenusAndToolBar) {

@@ -6,10 +6,10 @@
 #include <QTest>
 #include <filesystem>
 
-#include "QtTestApp.h"
 #include "app/Unit9.h"
 #include "platform/Dispatcher.h"
 #include "qt/FormView.h"
+#include "support/QtTestApp.h"
 #include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
 

@@ -11,11 +11,11 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "QtTestApp.h"
 #include "pictures/Bitmap.h"
 #include "pictures/ChartSnapshot.h"
 #include "platform/Conversions.h"
 #include "qt/App.h"
+#include "support/QtTestApp.h"
 #include "support/TempWorkDir.h"
 
 namespace zeadc::test {

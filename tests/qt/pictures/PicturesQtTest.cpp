@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "QtTestApp.h"
 #include "pictures/Bitmap.h"
 #include "pictures/ChartPictures.h"
 #include "pictures/JpegDecoder.h"
@@ -19,6 +18,7 @@
 #include "qt/QtCanvas.h"
 #include "qt/QtPictures.h"
 #include "support/PictureFakes.h"
+#include "support/QtTestApp.h"
 #include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
 

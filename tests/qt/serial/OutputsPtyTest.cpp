@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "qt/QtTimerEngine.h"
 #include "support/Fakes.h"
 #include "support/PictureFakes.h"
+#include "support/QtEventLoop.h"
 #include "support/RecordingCanvas.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempWorkDir.h"
@@ -25,29 +24,9 @@ namespace {
 
 using test::SimulatorProcess;
 
-constexpr int kWaitMs = 20000;
+using test::waitFor;
 
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override { app_ = std::make_unique<QCoreApplication>(argc_, argv_); }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char name_[16] = "outputs_pty";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-bool waitFor(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(kWaitMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::QtCoreEnvironment);
 
 std::vector<std::string> outputLines(const std::vector<std::string>& log) {
     std::vector<std::string> out;

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "device/Unit2.h"
 #include "platform/Errors.h"
 #include "qt/QtSerialPort.h"
+#include "support/QtEventLoop.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
@@ -28,35 +27,10 @@ namespace {
 
 using test::SimulatorProcess;
 
-constexpr int kWaitMs = 15000;
+using test::keepRunning;
+using test::waitFor;
 
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override { app_ = std::make_unique<QCoreApplication>(argc_, argv_); }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char name_[16] = "serial_pty";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-// Runs the event loop for a while: for checks that something does NOT happen.
-void keepRunning(int ms) {
-    waitFor([] { return false; }, ms);
-}
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::QtCoreEnvironment);
 
 // Qt timers for the link's reply timer; each expiry runs through `run`, as the program's
 // engine runs it through the dispatcher.

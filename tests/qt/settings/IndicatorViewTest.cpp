@@ -11,24 +11,13 @@
 #include "platform/Files.h"
 #include "qt/App.h"
 #include "qt/IndicatorView.h"
-#include "support/TempWorkDir.h"
+#include "support/QtTestApp.h"
 
 namespace zeadc {
 namespace {
 
-class IndicatorViews : public ::testing::Test {
+class IndicatorViews : public test::QtAppTest {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "qt_settings_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
-    void SetUp() override {
-        setDecimalSeparator(',');
-        app = std::make_unique<App>();
-    }
-
     TForm11& form(int c) {
         TForm11* all[] = {&app->project().Form11, &app->project().Form12, &app->project().Form13,
                           &app->project().Form14, &app->project().Form15};
@@ -56,9 +45,6 @@ class IndicatorViews : public ::testing::Test {
         QTest::mouseMove(strip, strip->mapFromGlobal(global));
         QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->mapFromGlobal(global));
     }
-
-    test::TempWorkDir dir;
-    std::unique_ptr<App> app;
 };
 
 TEST_F(IndicatorViews, FloatOnTopWithTheirCaptionSizedToTheReading) {
