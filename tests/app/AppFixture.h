@@ -9,23 +9,18 @@
 
 #include "app/Project1.h"
 #include "platform/Conversions.h"
-#include "support/FakeSerialPort.h"
-#include "support/Fakes.h"
-#include "support/PictureFakes.h"
-#include "support/RecordingCanvas.h"
+#include "support/FakeServices.h"
 #include "support/TempWorkDir.h"
 
 namespace zeadc::test {
 
-class AppFixture : public ::testing::Test {
+class AppFixture : public ::testing::Test, public FakeServices {
   protected:
     AppFixture() { setDecimalSeparator(','); }
 
     // Builds the program; the settings file, if any, must be in place first.
     Project1& start() {
-        project = std::make_unique<Project1>(Services{port, scheduler, desktop, clock, speaker,
-                                                      canvas, shell, dispatcher, picker, fonts,
-                                                      pictures.services});
+        project = std::make_unique<Project1>(services);
         dispatcher.runEvent([this] { project->create(); });
         project->Form1.setChartPanelSize(1775, 265);
         return *project;
@@ -37,19 +32,6 @@ class AppFixture : public ::testing::Test {
     }
 
     TempWorkDir dir;
-    RecordingBoxes boxView;
-    MessageBoxes boxes{boxView};
-    EventDispatcher dispatcher{boxes};
-    FakePictureServices pictures;
-    VirtualScheduler scheduler{&dispatcher};
-    FakeSerialPort port;
-    FixedDesktop desktop{{1920, 1080}};
-    FixedClock clock{DateTime{2007, 1, 1, 12, 0, 0, 0, 2}};
-    RecordingSpeaker speaker;
-    RecordingCanvas canvas;
-    FakeShell shell;
-    ScriptedPicker picker;
-    ScriptedFonts fonts;
     std::unique_ptr<Project1> project;
 };
 

@@ -13,16 +13,11 @@
 #include "core/TickSteps.h"
 #include "device/DeviceLink.h"
 #include "platform/Clock.h"
-#include "platform/Dispatcher.h"
-#include "platform/Timer.h"
-#include "support/FakeSerialPort.h"
-#include "support/Fakes.h"
-#include "support/PictureFakes.h"
-#include "support/RecordingCanvas.h"
+#include "support/FakeServices.h"
 
 namespace zeadc::test {
 
-struct WindowHarness {
+struct WindowHarness : FakeServices {
     WindowHarness() {
         auto nothing = [] {};
         tick.inputOn = [](int) { return true; };
@@ -30,22 +25,6 @@ struct WindowHarness {
         alarmTick.proverka = alarmTick.skorost = alarmTick.bandCheck = nothing;
         detail.closeDetailBlock = detail.closeDetailBlockUnchecked = nothing;
     }
-
-    RecordingBoxes boxView;
-    MessageBoxes boxes{boxView};
-    EventDispatcher dispatcher{boxes};
-    VirtualScheduler scheduler{&dispatcher};
-    FakeSerialPort port;
-    FixedDesktop desktop{{1920, 1080}};
-    FixedClock clock{DateTime{2007, 1, 1, 12, 0, 0, 0, 2}};
-    RecordingSpeaker speaker;
-    RecordingCanvas canvas;
-    FakeShell shell;
-    ScriptedPicker picker;
-    ScriptedFonts fonts;
-    FakePictureServices pictures;
-    Services services{port,  scheduler,  desktop, clock, speaker,          canvas,
-                      shell, dispatcher, picker,  fonts, pictures.services};
 
     MeasurementState state;
     TickSteps tick;
