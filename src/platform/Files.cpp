@@ -17,6 +17,17 @@ namespace zeadc {
 
 namespace {
 
+// Read once: reading it means setting it, and the detail writer's thread writes files while
+// the GUI thread does, so a second read could catch the other's momentary zero.
+mode_t processUmask() {
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
 constexpr int kMaxLinkHops = 40;
 
 std::string quoted(const std::string& path) {
@@ -342,9 +353,7 @@ FileIdentity writeFileAtomic(const std::string& path,
 
     // mkstemp makes the file private; give it the old file's permissions and owner, or the
     // usual permissions under the umask for a new one.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd.get(), exists ? (existing.st_mode & 07777) : (0666 & ~mask));
+    ::fchmod(fd.get(), exists ? (existing.st_mode & 07777) : (0666 & ~processUmask()));
     // Not allowed for an ordinary user: the file then becomes the writer's, as any save does.
     if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
         ::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
