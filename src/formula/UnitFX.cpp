@@ -106,6 +106,8 @@ TFormFX::TFormFX(WindowContext& ctx, std::string filePath)
     setBounds(0, 0, kNarrowWidth, kHeight);
     layOut();
     Peremen.lines() = {"v1", "v2", "v3", "v4", "v5"};
+    // The names never change: set once, so each tick parses each formula once.
+    Evaluator1.setVariables(Peremen.lines());
     for (int k = 1; k <= kChannels; ++k) {
         Edit& formula = FormulaEdit[static_cast<std::size_t>(k - 1)];
         formula.onKeyUp = [this, k] { FormulaKeyUp(k); };
@@ -230,7 +232,7 @@ void TFormFX::Button2Click() {
         main_->measureTimer().setEnabled(true);
         main_->emulateTimer().setEnabled(true);
     }
-    closeWindow();
+    hide();  // saved just above; closing would write the file a second time
 }
 
 void TFormFX::FormulaKeyUp(int k) {
@@ -303,7 +305,6 @@ void TFormFX::Calc() {
         std::string result;
         try {
             Evaluator1.setFormula(formula);
-            Evaluator1.setVariables(Peremen.lines());
             result = floatToStr(Evaluator1.Evaluate(v));
         } catch (const std::exception&) {
             result = "0";

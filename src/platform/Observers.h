@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace zeadc {
 
@@ -25,7 +24,9 @@ class ObserverList {
   private:
     friend class Subscription;
     struct Entries {
-        std::map<int, Observer> observers;
+        // Shared, so a call can hold its observer against an unsubscription from inside it
+        // without copying the function on every change.
+        std::map<int, std::shared_ptr<const Observer>> observers;
         int next = 0;
     };
     std::shared_ptr<Entries> entries_ = std::make_shared<Entries>();
@@ -63,7 +64,7 @@ class [[nodiscard]] Subscription {
 
 inline Subscription ObserverList::add(Observer observer) {
     const int id = entries_->next++;
-    entries_->observers.emplace(id, std::move(observer));
+    entries_->observers.emplace(id, std::make_shared<const Observer>(std::move(observer)));
     return Subscription(entries_, id);
 }
 
@@ -71,20 +72,13 @@ inline void ObserverList::notify() const {
     if (entries_->observers.empty()) return;
     // Keeps the list alive while its owner may be destroyed by an observer.
     const std::shared_ptr<Entries> keep = entries_;
-    if (keep->observers.size() == 1) {
-        // The copy outlives an unsubscription from inside the call.
-        Observer copy = keep->observers.begin()->second;
-        copy();
-        return;
-    }
-    std::vector<int> ids;
-    ids.reserve(keep->observers.size());
-    for (const auto& [id, o] : keep->observers) ids.push_back(id);
-    for (int id : ids) {
-        auto it = keep->observers.find(id);
-        if (it == keep->observers.end()) continue;
-        Observer copy = it->second;
-        copy();
+    const int end = keep->next;
+    auto it = keep->observers.begin();
+    while (it != keep->observers.end() && it->first < end) {
+        const int id = it->first;
+        const std::shared_ptr<const Observer> call = it->second;
+        (*call)();
+        it = keep->observers.upper_bound(id);
     }
 }
 

@@ -278,9 +278,8 @@ QWidget* FormView::makeWidget(Control& control, QWidget* parent) {
 QWidget* FormView::makePictureView(Image& image, QWidget* parent) {
     auto* canvas = dynamic_cast<QtCanvas*>(image.canvas());
     if (!canvas) return new DecodedPictureView(image, parent);
-    auto* view = new PictureView(*canvas, parent);
-    subscriptions_.push_back(image.subscribe([view] { view->pictureChanged(); }));
-    return view;
+    // The canvas tells its view of every drawing; the image's own changes go through bind.
+    return new PictureView(*canvas, parent);
 }
 
 void FormView::bind(Control& control, QWidget* widget) {
