@@ -22,23 +22,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kChunk = 1 << 16;
 
 [[noreturn]] void failRead(const std::string& path, int error) {
-    throw FileError("Ошибка чтения файла \"" + absolutePath(path) + "\". " + std::strerror(error));
+    throw FileError("Ошибка чтения файла \"" + absolutePath(path) + "\". " + systemReason(error));
 }
-
-// A descriptor closed on every path out.
-class ReadFd {
-  public:
-    explicit ReadFd(int fd) : fd_(fd) {}
-    ~ReadFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ReadFd(const ReadFd&) = delete;
-    ReadFd& operator=(const ReadFd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Appends up to one chunk read at offset; false at the end of the file.
 bool readMore(int fd, const std::string& path, std::string& buffer) {
@@ -141,8 +126,12 @@ DetailWriter::~DetailWriter() {
 }
 
 void DetailWriter::post(DetailChange change) {
+    // Only a change into an empty queue can find the writer waiting for one; while it rests
+    // or writes, a wake would only cost it a turn.
+    bool wasEmpty = false;
     {
         std::lock_guard lock(mutex_);
+        wasEmpty = queue_.empty();
         // A closed block closed again, or a made file made again, changes nothing more:
         // a detail tick while recording is off posts one every tick.
         const bool repeat = !queue_.empty() && queue_.back().path == change.path &&
@@ -153,7 +142,7 @@ void DetailWriter::post(DetailChange change) {
         ++posted_;
         ++stats_.changesPosted;
     }
-    wake_.notify_one();
+    if (wasEmpty) wake_.notify_one();
 }
 
 bool DetailWriter::flush() {
@@ -267,7 +256,7 @@ bool DetailWriter::storeUnwritten() {
 
 void DetailWriter::store(const std::string& path, const std::vector<const DetailChange*>& changes) {
     Base base;
-    ReadFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0 && errno != ENOENT) failRead(path, errno);
     if (fd.get() >= 0) {
         struct stat st {};
@@ -276,9 +265,7 @@ void DetailWriter::store(const std::string& path, const std::vector<const Detail
         base.exists = true;
         base.size = static_cast<std::uint64_t>(st.st_size);
         const auto known = known_.find(path);
-        const auto now = fileIdentity(path);
-        if (known != known_.end() && now && *now == known->second.identity &&
-            now->inode == static_cast<std::uint64_t>(st.st_ino)) {
+        if (known != known_.end() && identityOf(st) == known->second.identity) {
             base.head = known->second.head;
             base.line6 = known->second.line6;
             base.bodyOffset = known->second.bodyOffset;

@@ -44,26 +44,6 @@ std::string quoted(const std::string& path) {
     failWith(what, quoted(path), systemReason(error));
 }
 
-// A descriptor closed on every path out.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
-
 // Removes the temporary file unless it was renamed into place.
 class TempFile {
   public:
@@ -91,16 +71,6 @@ void writeAll(int fd, std::string_view bytes, const std::string& path) {
         if (n == 0) fail("Ошибка записи в файл", path, ENOSPC);
         done += static_cast<std::size_t>(n);
     }
-}
-
-FileIdentity identityOf(const struct stat& st) {
-    FileIdentity id;
-    id.device = static_cast<std::uint64_t>(st.st_dev);
-    id.inode = static_cast<std::uint64_t>(st.st_ino);
-    id.size = static_cast<std::uint64_t>(st.st_size);
-    id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    id.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return id;
 }
 
 // Collects small writes into whole blocks; copies from other files inside the kernel.
@@ -237,6 +207,16 @@ void checkReplaceable(const std::string& path, const std::string& target, struct
 }
 
 }  // namespace
+
+FileIdentity identityOf(const struct stat& st) {
+    FileIdentity id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
+}
 
 std::string systemReason(int error) {
     switch (error) {

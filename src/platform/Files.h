@@ -2,6 +2,9 @@
 
 // Whole-file access relative to the working directory.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +43,28 @@ struct FileIdentity {
 };
 // Empty when there is no regular file of that name.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
+// The identity of a file already opened and stat'ed.
+FileIdentity identityOf(const struct stat& st);
+
+// A descriptor closed on every path out.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    int fd_;
+};
 
 // The open temporary file of an atomic write being filled.
 class AtomicFileSink {
