@@ -22,15 +22,6 @@ std::array<Label, kChannels> rowCaptions() {
             Label{"Label10", "Канал 5-й"}};
 }
 
-// A limit as the record keeps it: a typed number, or the default when the text is not
-// one or lies beyond what a Double can hold.
-double storedLimit(const std::string& text, double fallback) {
-    const long double value = strToFloatDef(text, fallback);
-    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<double>::max())
-        return fallback;
-    return static_cast<double>(value);
-}
-
 }  // namespace
 
 TForm8::TForm8(WindowContext& ctx)
@@ -113,8 +104,8 @@ void TForm8::trackBarChange(int channel) {
 
 void TForm8::save(SettingsRecord& record) const {
     for (int k = 0; k < kChannels; ++k) {
-        record.AlarmBandMin[k] = storedLimit(MinEdit[k].text(), 0.0);
-        record.AlarmBandMax[k] = storedLimit(MaxEdit[k].text(), 10.0);
+        record.AlarmBandMin[k] = strToDoubleDef(MinEdit[k].text(), 0.0);
+        record.AlarmBandMax[k] = strToDoubleDef(MaxEdit[k].text(), 10.0);
         record.SpeakerOn[k] = SpeakerBox[k].checked() ? 1 : 0;
         record.TonePosition[k] = ToneBar[k].position();
     }

@@ -398,8 +398,6 @@ long double power(long double x, long double y) {
     return std::exp(exponent);
 }
 
-constexpr int kMathFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
-
 // A zero, denormal or normal number, told from its bits without touching the x87 unit: an
 // exponent of all ones is an infinity or a NaN, and a nonzero exponent without the explicit
 // integer bit is an encoding the x87 refuses as an invalid operand.
@@ -604,9 +602,7 @@ long double TFormulaEvaluator::evaluateWithFlags(std::span<const long double> va
         raised = std::fetestexcept(kMathFlags);
         std::feclearexcept(kMathFlags);
     }
-    if (raised & FE_DIVBYZERO) throw MathError("Деление на ноль");
-    if (raised & FE_OVERFLOW) throw MathError("Переполнение");
-    if (raised & FE_INVALID) throw MathError("Недопустимая операция");
+    throwOnMathFlags(raised);
     return result;
 }
 

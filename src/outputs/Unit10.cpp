@@ -39,15 +39,6 @@ std::array<Label, kOutputs> columnLabels() {
     return {label(0), label(1), label(2), label(3), label(4), label(5)};
 }
 
-// A level as the record keeps it: the typed number, or the default when the text is
-// not one or lies beyond what a Double can hold.
-double storedLevel(const std::string& text, long double fallback) {
-    const long double value = strToFloatDef(text, fallback);
-    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<double>::max())
-        return static_cast<double>(fallback);
-    return static_cast<double>(value);
-}
-
 }  // namespace
 
 TForm10::TForm10(WindowContext& ctx)
@@ -127,8 +118,8 @@ void TForm10::zagr(const SettingsRecord& r) {
 
 void TForm10::save(SettingsRecord& r) const {
     for (std::size_t k = 0; k < kOutputs; ++k) {
-        r.OnLevel[k] = storedLevel(OnEdit[k].text(), kDefaultOnLevel);
-        r.OffLevel[k] = storedLevel(OffEdit[k].text(), kDefaultOffLevel);
+        r.OnLevel[k] = strToDoubleDef(OnEdit[k].text(), kDefaultOnLevel);
+        r.OffLevel[k] = strToDoubleDef(OffEdit[k].text(), kDefaultOffLevel);
         r.SourceChoice[k] = SourceBox[k].itemIndex();
     }
 }

@@ -192,6 +192,13 @@ long double strToFloat(std::string_view text) {
     throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
 }
 
+double strToDoubleDef(std::string_view text, double fallback) {
+    const long double value = strToFloatDef(text, fallback);
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<double>::max())
+        return fallback;
+    return static_cast<double>(value);
+}
+
 std::string floatToStr(long double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";

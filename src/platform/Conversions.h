@@ -31,6 +31,9 @@ std::optional<long double> tryStrToFloat(std::string_view text);
 long double strToFloatDef(std::string_view text, long double fallback);
 // Throws ConversionError "'<text>' is not a valid floating point value".
 long double strToFloat(std::string_view text);
+// A number for a Double field of the settings record: the typed number, or the fallback
+// when the text is not one or lies beyond what a Double can hold.
+double strToDoubleDef(std::string_view text, double fallback);
 
 // The general form: shortest text with up to 15 significant digits; fixed-point
 // from 0.0001 up to 15 integer digits, scientific otherwise ("1E-5", "1,5E15").

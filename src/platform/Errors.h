@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cfenv>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +36,17 @@ class MathError : public AppError {
   public:
     using AppError::AppError;
 };
+
+// The floating-point flags that make a calculation's result an error.
+inline constexpr int kMathFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+// The flags a calculation raised, as the error the operator is shown; nothing when none of
+// kMathFlags is raised.
+inline void throwOnMathFlags(int raised) {
+    if (raised & FE_DIVBYZERO) throw MathError("Деление на ноль");
+    if (raised & FE_OVERFLOW) throw MathError("Переполнение");
+    if (raised & FE_INVALID) throw MathError("Недопустимая операция");
+}
 
 // The operator cancelled what the handler was doing when asked; it stops without a box.
 class Cancelled : public AppError {

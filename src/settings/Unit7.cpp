@@ -40,23 +40,6 @@ std::array<Edit, 5 * kChannels> calibrationFields() {
     (std::make_index_sequence<5 * kChannels>{});
 }
 
-// A calibration number as the record keeps it: the typed number, or the default when the
-// text is not one or lies beyond what a Double holds.
-double storedNumber(const std::string& text, double fallback) {
-    const long double value = strToFloatDef(text, fallback);
-    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<double>::max())
-        return fallback;
-    return static_cast<double>(value);
-}
-
-// Calibrations near the end of the extended range overflow: an error, never "INF" shown.
-void throwOnArithmeticFault() {
-    const int raised = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
-    if (raised & FE_DIVBYZERO) throw MathError("Деление на ноль");
-    if (raised & FE_OVERFLOW) throw MathError("Переполнение");
-    if (raised & FE_INVALID) throw MathError("Недопустимая операция");
-}
-
 Font boldPixels(int pixels) {
     Font f;
     f.size = 0;
@@ -144,10 +127,10 @@ void TForm7::zagr(const SettingsRecord& r) {
 void TForm7::save(SettingsRecord& r) const {
     for (int c = 1; c <= kChannels; ++c) {
         ChannelScale& s = r.Scale[static_cast<std::size_t>(c - 1)];
-        s.UpperVolts = storedNumber(field(c, 0).text(), 10);
-        s.LowerVolts = storedNumber(field(c, 1).text(), 0);
-        s.UpperValue = storedNumber(field(c, 2).text(), 10);
-        s.LowerValue = storedNumber(field(c, 3).text(), 0);
+        s.UpperVolts = strToDoubleDef(field(c, 0).text(), 10);
+        s.LowerVolts = strToDoubleDef(field(c, 1).text(), 0);
+        s.UpperValue = strToDoubleDef(field(c, 2).text(), 10);
+        s.LowerValue = strToDoubleDef(field(c, 3).text(), 0);
         // Only three characters are kept: a longer unit comes back cut at the next start.
         r.UnitCode[static_cast<std::size_t>(c - 1)] = unitCodesFromText(UnitText(c).text(), c);
     }
@@ -178,16 +161,18 @@ void TForm7::scaleChannel(int c) {
     if (upperVolts == lowerVolts) return;
     const long double upperValue = strToFloatDef(UpperValue(c).text(), 0);
     const long double lowerValue = strToFloatDef(LowerValue(c).text(), 0);
+    // Calibrations near the end of the extended range overflow: an error, never "INF"
+    // shown. volatile: no arithmetic moves past the reading of the flags.
     std::feclearexcept(FE_ALL_EXCEPT);
-    const long double k = (upperValue - lowerValue) / (upperVolts - lowerVolts);
-    throwOnArithmeticFault();
+    volatile const long double k = (upperValue - lowerValue) / (upperVolts - lowerVolts);
+    throwOnMathFlags(std::fetestexcept(kMathFlags));
     // The tick has just written this field; strict, so a foreign text stops the tick.
     const long double x = strToFloat(state_.ChannelEdit[static_cast<std::size_t>(c - 1)].text());
     std::feclearexcept(FE_ALL_EXCEPT);
     const long double a = k * x;
     const long double b = k * upperVolts - upperValue;
-    const double reading = static_cast<double>(a - b);
-    throwOnArithmeticFault();
+    volatile const double reading = static_cast<double>(a - b);
+    throwOnMathFlags(std::fetestexcept(kMathFlags));
     state_.ReadingValue[static_cast<std::size_t>(c - 1)] = reading;
 }
 
