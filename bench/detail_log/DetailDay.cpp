@@ -52,7 +52,7 @@ struct Sizes {
 // The rewrite of the whole file for one row, on the calling thread, as a plain
 // string list load and save would do it.
 void rewriteForOneRow(const std::string& path, const std::string& row) {
-    std::vector<std::string> lines = splitFileLines(readWholeFile(path));
+    std::vector<std::string> lines = splitLines(readWholeFile(path));
     lines.insert(lines.begin() + 6, row);
     std::string out;
     for (const auto& l : lines) out += l + "\r\n";
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         }
         stats = log.writer().stats();
         const auto bytes = readWholeFile(detailFileName(clock.now()));
-        const auto lines = splitFileLines(bytes);
+        const auto lines = splitLines(bytes);
         sizes.row = static_cast<double>(lines[6].size() + 2);
         sizes.header = static_cast<double>(bytes.size()) - rows * sizes.row;
     }
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     const std::string path = detailFileName(clock.now());
     {
         std::string bytes = readWholeFile(path);
-        const auto lines = splitFileLines(bytes);
+        const auto lines = splitLines(bytes);
         std::string out;
         for (int i = 0; i < 6; ++i) out += lines[i] + "\r\n";
         for (int s = kDayRows - 1 - tailRows; s >= 0; --s) out += lines[6] + "\r\n";

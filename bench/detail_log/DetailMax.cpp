@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Conversions.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "qt/App.h"
 
 namespace {
@@ -28,7 +29,7 @@ namespace {
 // Seconds of the day of the newest row on disk (line 6), or -1.
 int newestRowSecond(const std::string& path) {
     if (!zeadc::fileExists(path)) return -1;
-    const auto lines = zeadc::splitFileLines(zeadc::readFilePrefix(path, 4096));
+    const auto lines = zeadc::splitLines(zeadc::readFilePrefix(path, 4096));
     for (std::size_t i = 6; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         if (l.size() < 8 || l[2] != ':') continue;

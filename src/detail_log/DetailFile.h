@@ -41,8 +41,4 @@ struct DetailReadings {
 // that is not a number or a full-scale text that is not a whole number.
 std::string detailRow(const DateTime& now, const DetailReadings& readings);
 
-// Splits file bytes into lines: CR, LF or CR LF each end a line; a last line without
-// an end still counts. The lines keep their bytes as they are.
-std::vector<std::string> splitFileLines(std::string_view bytes);
-
 }  // namespace zeadc

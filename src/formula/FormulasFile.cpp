@@ -43,21 +43,8 @@ std::string formulaPrefix(int k) {
     return std::to_string(k) + "я формула: ";
 }
 
-std::vector<std::string> splitFormulaLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
-    return lines;
-}
-
 std::vector<std::string> loadFormulaLines(const std::string& path) {
-    return splitFormulaLines(decode(readWholeFile(path)));
+    return splitLines(decode(readWholeFile(path)));
 }
 
 void saveFormulaLines(const std::string& path, const std::vector<std::string>& lines) {

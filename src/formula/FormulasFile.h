@@ -18,10 +18,6 @@ inline constexpr std::size_t kFormulaHeadLength = 12;
 // "1я формула: " .. "5я формула: " for k = 1..5.
 std::string formulaPrefix(int k);
 
-// The lines of a file's bytes: CR, LF or CR LF end a line; a final line ending adds no
-// empty line.
-std::vector<std::string> splitFormulaLines(std::string_view utf8);
-
 // The file's lines, in UTF-8. Throws FileError when it cannot be read.
 std::vector<std::string> loadFormulaLines(const std::string& path);
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zeadc {
 
@@ -17,5 +18,9 @@ std::string asciiLower(std::string_view text);
 
 // Number of characters (code points) in a UTF-8 text.
 std::size_t utf8Length(std::string_view text);
+
+// The lines of a file's text, each ended by CR LF, CR or LF; a last line without an end
+// counts, an empty text has none.
+std::vector<std::string> splitLines(std::string_view text);
 
 }  // namespace zeadc

@@ -14,7 +14,7 @@ class DetailWiring : public AppFixture {
   protected:
     std::vector<std::string> fileLines() const {
         const std::string path = detailFileName(clock.now());
-        return fileExists(path) ? splitFileLines(readWholeFile(path)) : std::vector<std::string>{};
+        return fileExists(path) ? splitLines(readWholeFile(path)) : std::vector<std::string>{};
     }
 };
 

@@ -96,14 +96,5 @@ TEST(DetailFile, RowIsSeventeenFieldsAndFailsOnTextThatIsNotANumber) {
     failsWith(bad, "'' is not a valid floating point value");
 }
 
-TEST(DetailFile, LinesEndAtCrLfOrCrOrLf) {
-    using L = std::vector<std::string>;
-    EXPECT_EQ(splitFileLines(""), L{});
-    EXPECT_EQ(splitFileLines("a\r\nb\rc\nd"), (L{"a", "b", "c", "d"}));
-    EXPECT_EQ(splitFileLines("a\r\n"), L{"a"});
-    EXPECT_EQ(splitFileLines("\r\n\n\r"), (L{"", "", ""}));
-    EXPECT_EQ(splitFileLines("a\n\rb"), (L{"a", "", "b"}));
-}
-
 }  // namespace
 }  // namespace zeadc

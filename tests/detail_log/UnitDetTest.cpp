@@ -27,7 +27,7 @@ class UnitDetTest : public ::testing::Test {
     std::vector<std::string> fileLines() const {
         const std::string path = detailFileName(h.clock.now());
         if (!fileExists(path)) return {};
-        std::vector<std::string> lines = splitFileLines(readWholeFile(path));
+        std::vector<std::string> lines = splitLines(readWholeFile(path));
         for (auto& l : lines) l = cp1251ToUtf8(l);
         return lines;
     }

@@ -137,5 +137,14 @@ TEST(Cp1251, RoundTripAndNoSilentSubstitute) {
     EXPECT_EQ(asciiLower("SIN(V1)Ж"), "sin(v1)Ж");
 }
 
+TEST(TextLines, EndAtCrLfOrCrOrLf) {
+    using L = std::vector<std::string>;
+    EXPECT_EQ(splitLines(""), L{});
+    EXPECT_EQ(splitLines("a\r\nb\rc\nd"), (L{"a", "b", "c", "d"}));
+    EXPECT_EQ(splitLines("a\r\n"), L{"a"});
+    EXPECT_EQ(splitLines("\r\n\n\r"), (L{"", "", ""}));
+    EXPECT_EQ(splitLines("a\n\rb"), (L{"a", "", "b"}));
+}
+
 }  // namespace
 }  // namespace zeadc
