@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "alarms/AlarmMonitor.h"
+#include "app/ColourPush.h"
 #include "app/Commands.h"
 #include "core/StripChart.h"
 #include "device/DeviceLink.h"
@@ -208,12 +209,7 @@ void TForm1::FormCreate(const SettingsRecord* stored) {
     st_.PlotX = 0;
     st_.setDefaultColors();
     if (stored) zagr(*stored);
-    for (int k = 0; k < kChannels; ++k) {
-        st_.ChannelEdit[static_cast<std::size_t>(k)].setFontColor(
-            st_.ChannelColor[static_cast<std::size_t>(k)]);
-        st_.ChannelEdit[static_cast<std::size_t>(k)].setColor(st_.BackColor);
-    }
-    setColor(st_.BackColor);
+    applyColours(st_, *this);
     ctx_.chart.fillBackground();
     Image1.invalidate();
     ctx_.detail.closeDetailBlock();

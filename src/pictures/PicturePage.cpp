@@ -1,7 +1,8 @@
 #include "pictures/PicturePage.h"
 
-#include <cmath>
 #include <stdexcept>
+
+#include "platform/Conversions.h"
 
 namespace zeadc {
 
@@ -10,7 +11,7 @@ PicturePageLayout layOutPicturePage(int pageWidth, int pictureWidth, int picture
         throw std::invalid_argument("a picture to print has a size");
     // Extended precision and round-half-even, as the rest of the program's arithmetic.
     const long double scaled = static_cast<long double>(pageWidth) / pictureWidth * pictureHeight;
-    const int h = static_cast<int>(std::nearbyintl(scaled));
+    const int h = static_cast<int>(roundHalfEven(scaled));
     PicturePageLayout page;
     page.picture = Rect{0, 0, pageWidth, h};
     page.captionTop = h;
