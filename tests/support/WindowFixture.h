@@ -1,8 +1,8 @@
 #pragma once
 
-// The output and formula windows on the window harness, with a stand-in main window
-// (its two measurement timers, its status bar and the application's hint event), in a
-// fresh working directory.
+// Windows tested on their own: the window harness with a stand-in main window (its two
+// measurement timers, its status bar and the application's hint event), in a fresh
+// working directory.
 
 #include <gtest/gtest.h>
 
