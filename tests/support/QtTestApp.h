@@ -28,6 +28,12 @@ class QtAppTest : public ::testing::Test {
         setDecimalSeparator(',');
         app = std::make_unique<App>();
     }
+    // The view the program made for a window; null when it has none.
+    FormView* viewOf(const Form& form) const {
+        for (const auto& v : app->views())
+            if (&v->form() == &form) return v.get();
+        return nullptr;
+    }
 
     TempWorkDir dir;
     std::unique_ptr<App> app;

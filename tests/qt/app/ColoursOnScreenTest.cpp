@@ -21,11 +21,6 @@ namespace {
 
 class ColoursOnScreen : public test::QtAppTest {
   protected:
-    FormView* viewOf(const Form& form) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<FormView*>(w); v && &v->form() == &form) return v;
-        return nullptr;
-    }
     // Presses the button on screen and answers the colour dialog it opens.
     void chooseColour(FormView& view, Button& button, const QColor& colour) {
         QTimer::singleShot(0, [colour] {

@@ -28,11 +28,6 @@ class FormulaWindow : public test::QtAppTest {
         QApplication::processEvents();
     }
     TFormFX& fx() { return app->project().FormFX; }
-    FormView* viewOf(const Form& form) const {
-        for (const auto& v : app->views())
-            if (&v->form() == &form) return v.get();
-        return nullptr;
-    }
     QWidget* widget(const Control& c) { return view->widgetFor(c); }
     QToolButton* key(const std::string& name) {
         for (const auto& k : fx().Keys)

@@ -27,20 +27,27 @@ QString screenshotPath(const char* name) {
     return dir ? QString::fromUtf8(dir) + "/" + name : QString();
 }
 
-TEST(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
-    ensureQApplication();
-    TempWorkDir dir;
-    setDecimalSeparator(',');
-    App app;
-    FormView& main = app.mainView();
+class ChartOnScreen : public QtAppTest {
+  protected:
+    // The newest top-level window of that title; null when none is open.
+    static QWidget* topLevel(const char* title) {
+        QWidget* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == QString::fromUtf8(title)) found = w;
+        return found;
+    }
+};
+
+TEST_F(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
+    FormView& main = app->mainView();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    TForm1& form = app.project().Form1;
-    app.dispatcher().runEvent([&] { form.N23Click(); });
+    TForm1& form = app->project().Form1;
+    app->dispatcher().runEvent([&] { form.N23Click(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.tick().EmuPhase >= 3.0; }, 20000));
-    app.dispatcher().runEvent([&] { form.N3Click(); });
+    app->dispatcher().runEvent([&] { form.N3Click(); });
 
     const ChartWindow window = chartWindowAround(form.chartPanelWidth(), form.chartPanelHeight());
-    saveBitmap("chart.bmp", makeChartSnapshot(app.canvas(), window));
+    saveBitmap("chart.bmp", makeChartSnapshot(app->canvas(), window));
     const QImage saved("chart.bmp");
     ASSERT_FALSE(saved.isNull());
     // The whole chart panel, not cut at the bottom by this window system's other frame sizes.
@@ -74,30 +81,23 @@ TEST(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
     }
 }
 
-TEST(ChartOnScreen, AboutAndViewWindowsOnScreen) {
-    ensureQApplication();
-    TempWorkDir dir;
-    App app;
-    auto& commands = app.project();
-    app.dispatcher().runEvent([&] { commands.command(Command::N18Click)(); });
-    TForm9& about = app.project().Form9;
+TEST_F(ChartOnScreen, AboutAndViewWindowsOnScreen) {
+    auto& commands = app->project();
+    app->dispatcher().runEvent([&] { commands.command(Command::N18Click)(); });
+    TForm9& about = app->project().Form9;
     EXPECT_TRUE(about.visible());
-    QWidget* aboutView = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowTitle() == QString::fromUtf8("Об авторах")) aboutView = w;
+    QWidget* aboutView = topLevel("Об авторах");
     ASSERT_NE(aboutView, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(aboutView));
     EXPECT_EQ(aboutView->width(), 420);
     EXPECT_EQ(aboutView->height(), 240);
     // The view window shows a picture put into it at the picture's size.
-    TForm4& view = app.project().Form4;
-    app.dispatcher().runEvent([&] {
+    TForm4& view = app->project().Form4;
+    app->dispatcher().runEvent([&] {
         view.loadPicture(std::string(ZEADC_PICTURE_DATA) + "/metafile.wmf");
         view.show();
     });
-    QWidget* viewWidget = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowTitle() == QString::fromUtf8("Просмотр")) viewWidget = w;
+    QWidget* viewWidget = topLevel("Просмотр");
     ASSERT_NE(viewWidget, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(viewWidget));
     EXPECT_EQ(viewWidget->width(), 96);

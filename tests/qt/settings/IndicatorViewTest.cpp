@@ -141,10 +141,7 @@ TEST_F(IndicatorViews, TheCloseBoxHidesTheWindowAsTheToggleDoes) {
 // The close box writes the settings; a write that fails leaves the window open.
 TEST_F(IndicatorViews, TheReadingsWindowsCloseBoxSavesOrStaysOpen) {
     app->dispatcher().runEvent([&] { app->project().Form7.show(); });
-    FormView* readings = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* v = qobject_cast<FormView*>(w); v && &v->form() == &app->project().Form7)
-            readings = v;
+    FormView* readings = viewOf(app->project().Form7);
     ASSERT_NE(readings, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(readings));
     // As the window system sends it when the operator clicks the close box.
