@@ -2,7 +2,6 @@
 #include <signal.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <filesystem>
 
@@ -10,6 +9,7 @@
 #include "platform/Files.h"
 #include "qt/App.h"
 #include "settings/SettingsRecord.h"
+#include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 
 namespace zeadc {
@@ -20,10 +20,7 @@ class ExitWays : public test::QtAppTest {
   protected:
     // Events until the exit has run (a signal arrives through the event loop).
     void processUntilQuit() {
-        QElapsedTimer t;
-        t.start();
-        while (!app->shell().quitRequested() && t.elapsed() < 20000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        test::waitFor([&] { return app->shell().quitRequested(); });
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include "platform/Conversions.h"
 #include "qt/App.h"
+#include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 
 namespace zeadc {
@@ -55,13 +56,13 @@ TEST_F(FormulaWindow, KeypadAppendsToTheFocusedFieldAndNeverTakesTheFocus) {
     }
     EXPECT_EQ(fx().FormulaEdit[0].text(), "Sin(V1)");
     // Changes that come faster than a frame show with the frame.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f1->text() == "Sin(V1)"; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f1->text() == "Sin(V1)"; }, test::kEventWaitMs));
     EXPECT_EQ(fx().activeControl(), &fx().FormulaEdit[0]);
 
     // A key typed into the field is undone on its release: the saved formula is empty.
     QTest::keyClick(f1, Qt::Key_X);
     EXPECT_EQ(fx().FormulaEdit[0].text(), "");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f1->text().isEmpty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f1->text().isEmpty(); }, test::kEventWaitMs));
 }
 
 TEST_F(FormulaWindow, FieldRewrittenFasterThanAFrameShowsItsLastValue) {
@@ -69,7 +70,7 @@ TEST_F(FormulaWindow, FieldRewrittenFasterThanAFrameShowsItsLastValue) {
     fx().ResultEdit[0].setText("1");
     EXPECT_EQ(result->text(), "1");  // a single change shows at once
     for (int i = 2; i <= 100; ++i) fx().ResultEdit[0].setText(std::to_string(i));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return result->text() == "100"; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result->text() == "100"; }, test::kEventWaitMs));
 }
 
 TEST_F(FormulaWindow, HasNoCloseBoxYetTheProgramStillEnds) {
@@ -79,7 +80,7 @@ TEST_F(FormulaWindow, HasNoCloseBoxYetTheProgramStillEnds) {
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    watchdog.start(5000);
+    watchdog.start(test::kEventWaitMs);
     EXPECT_EQ(QApplication::exec(), 0);
 }
 
@@ -98,7 +99,8 @@ TEST_F(FormulaWindow, OutputStatesShowOnTheirColours) {
     QApplication::processEvents();
     auto* state = qobject_cast<QLabel*>(viewOf(out)->widgetFor(out.StateLabel[0]));
     ASSERT_NE(state, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == QString::fromUtf8("откл"); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == QString::fromUtf8("откл"); },
+                                test::kEventWaitMs));
     EXPECT_TRUE(state->autoFillBackground());
     EXPECT_EQ(state->palette().color(QPalette::Window), QColor(0, 0, 255));
 }

@@ -12,6 +12,7 @@
 #include "platform/Conversions.h"
 #include "qt/App.h"
 #include "qt/PictureView.h"
+#include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 
 namespace zeadc {
@@ -69,7 +70,7 @@ TEST_F(MainWindow, EmulationDrawsTheChartAndFillsTheChannels) {
     EXPECT_GT(form.chartPanelHeight(), 100);
     const QImage before = app->canvas().image().copy();
     app->dispatcher().runEvent([&] { form.N23Click(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.tick().EmuPhase >= 5.0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.tick().EmuPhase >= 5.0; }, test::kEventWaitMs));
     EXPECT_NE(app->project().state.ChannelEdit[1].text(), "000");
     EXPECT_NE(app->canvas().image(), before);
     app->dispatcher().runEvent([&] { form.N3Click(); });
@@ -80,7 +81,8 @@ TEST_F(MainWindow, ErrorsOpenOneBoxThatCountsRepeats) {
     TForm1& form = app->project().Form1;
     app->project().state.FullScaleEdit.setText("abc");
     app->dispatcher().runEvent([&] { form.N23Click(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->boxes().openTexts().size() == 1; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->boxes().openTexts().size() == 1; }, test::kEventWaitMs));
     QTest::qWait(200);
     EXPECT_EQ(app->boxes().openTexts().size(), 1u);
     EXPECT_EQ(app->boxes().openTexts()[0], "'abc' is not a valid integer value");

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
@@ -14,19 +12,11 @@
 #include "core/StripChart.h"
 #include "platform/Conversions.h"
 #include "qt/PictureView.h"
+#include "support/QtEventLoop.h"
+#include "support/QtTestApp.h"
 
 namespace zeadc {
 namespace {
-
-// Fonts and widgets need the application object; it lives until the process ends.
-void ensureApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "chart_qt_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // NOLINT: deliberately kept to the end of the process
-}
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kInk = 0xFF102030;
@@ -34,7 +24,7 @@ constexpr QRgb kInk = 0xFF102030;
 class QtCanvasTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ensureApplication();
+        test::ensureQApplication();
         canvas.setPenColor(rgb(0x10, 0x20, 0x30));
     }
 
@@ -284,12 +274,9 @@ TEST_F(QtCanvasTest, ChartOnThePictureKeepsScaleAndScrollsTraces) {
 
 // Runs the event loop until the view has painted `count` times, or a generous time-out.
 void waitForPaints(const PictureView& view, int count) {
-    QElapsedTimer waited;
-    waited.start();
-    while (view.paintCount() < count && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::waitFor([&] { return view.paintCount() >= count; });
     // A little longer, so that a surplus paint would show.
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 40);
+    test::keepRunning(120);
 }
 
 TEST_F(QtCanvasTest, ViewRepaintsOnceForManyDrawingCalls) {

@@ -15,6 +15,7 @@
 #include "pictures/ChartSnapshot.h"
 #include "platform/Conversions.h"
 #include "qt/App.h"
+#include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 #include "support/TempWorkDir.h"
 
@@ -43,7 +44,7 @@ TEST_F(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     TForm1& form = app->project().Form1;
     app->dispatcher().runEvent([&] { form.N23Click(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.tick().EmuPhase >= 3.0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.tick().EmuPhase >= 3.0; }, test::kEventWaitMs));
     app->dispatcher().runEvent([&] { form.N3Click(); });
 
     const ChartWindow window = chartWindowAround(form.chartPanelWidth(), form.chartPanelHeight());
@@ -72,7 +73,7 @@ TEST_F(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
         return count;
     };
     // The chart's last frame reaches the screen when the event loop gets to paint it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return differing() == 0; }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return differing() == 0; }, test::kEventWaitMs))
         << differing() << " of " << w * h << " pixels differ";
 
     if (const QString path = screenshotPath("zeadc-chart-saved.png"); !path.isEmpty()) {

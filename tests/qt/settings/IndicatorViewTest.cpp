@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "qt/App.h"
 #include "qt/IndicatorView.h"
+#include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 
 namespace zeadc {
@@ -63,12 +64,12 @@ TEST_F(IndicatorViews, FloatOnTopWithTheirCaptionSizedToTheReading) {
 
 TEST_F(IndicatorViews, AThousandNewTextsAreShownByOneLayoutAndOneRepaint) {
     IndicatorView& v = shown(1, 0, 400);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v.paintCount() > 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.paintCount() > 0; }, test::kEventWaitMs));
     const int paints = v.paintCount();
     const int layouts = v.layoutCount();
     TForm11& f = form(1);
     for (int i = 0; i < 1000; ++i) f.showReading(i / 10.0, "В");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v.paintCount() > paints; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.paintCount() > paints; }, test::kEventWaitMs));
     QApplication::processEvents();
     EXPECT_EQ(v.paintCount(), paints + 1);
     EXPECT_LE(v.layoutCount(), layouts + 1);
@@ -84,7 +85,7 @@ TEST_F(IndicatorViews, DragOntoAnotherDocksAndDragOutFloatsAgain) {
     ASSERT_EQ(guest.host(), &host);
     EXPECT_FALSE(guest.isWindow());
     EXPECT_TRUE(guest.isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.height() > hostHeight; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.height() > hostHeight; }, test::kEventWaitMs));
     EXPECT_EQ(host.guests(), std::vector<IndicatorView*>{&guest});
 
     // Nothing docks into its own guest.
@@ -105,7 +106,7 @@ TEST_F(IndicatorViews, DragOntoAnotherDocksAndDragOutFloatsAgain) {
     EXPECT_TRUE(guest.isVisible());
     EXPECT_EQ(guest.pos(), away - grip);
     EXPECT_EQ(form(2).left(), guest.x());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return host.height() == hostHeight; }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.height() == hostHeight; }, test::kEventWaitMs))
         << host.height();
 }
 
