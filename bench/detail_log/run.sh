@@ -5,12 +5,7 @@ set -euo pipefail
 build="${1:-build}"
 seconds="${2:-120}"
 "$build/bench/detail_log/bench_detail_day"
-# The first free display number: a taken one would make the program fail to connect.
-n=80
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-display=":$n"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
-DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bench/detail_log/bench_detail_max" --seconds "$seconds"
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+start_xvfb 1920x1080x24 || { echo "Xvfb did not start" >&2; exit 1; }
+trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+QT_QPA_PLATFORM=xcb "$build/bench/detail_log/bench_detail_max" --seconds "$seconds"

@@ -197,8 +197,9 @@ TEST_F(PicturesQt, ScreenPrintToPdfShowsTheChartCaptionAndDate) {
                 break;
             }
     EXPECT_GT(darkRows, 3);
-    page.save(QString::fromStdString(
-        (std::filesystem::temp_directory_path() / "zeadc-screen-print.png").string()));
+    // For a person to look at, only when asked.
+    if (const char* dir = std::getenv("ZEADC_SCREENSHOT_DIR"))
+        page.save(QString::fromUtf8(dir) + "/zeadc-screen-print.png");
 }
 
 TEST(QtFilterTest, WindowsFiltersBecomeQtFilters) {
