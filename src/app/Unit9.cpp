@@ -1,8 +1,6 @@
 #include "app/Unit9.h"
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "pictures/JpegDecoder.h"
 #include "platform/Errors.h"
@@ -79,13 +77,7 @@ AboutTexts parseAboutTexts(const std::string& text, AboutTexts t) {
 }
 
 std::string TForm9::aboutFolder() {
-    // Beside the program in a build; in the shared data folder once installed.
-    const std::string beside = programDirectory() + "/" + kAboutFolder;
-    const std::string installed = programDirectory() + "/../share/zeadc/" + kAboutFolder;
-    std::error_code ec;
-    const bool useInstalled =
-        !std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(installed, ec);
-    return useInstalled ? installed : beside;
+    return shippedPath(kAboutFolder);
 }
 
 TForm9::TForm9(WindowContext& ctx, std::string folder)

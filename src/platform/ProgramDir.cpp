@@ -12,4 +12,13 @@ std::string programDirectory() {
     return exe.parent_path().string();
 }
 
+std::string shippedPath(const std::string& name) {
+    const std::string beside = programDirectory() + "/" + name;
+    const std::string installed = programDirectory() + "/../share/zeadc/" + name;
+    std::error_code ec;
+    const bool useInstalled =
+        !std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec);
+    return useInstalled ? installed : beside;
+}
+
 }  // namespace zeadc

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +12,7 @@
 #include "app/Commands.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/ProgramDir.h"
 #include "qt/Icons.h"
 #include "qt/PictureView.h"
 
@@ -76,12 +76,8 @@ void QtShell::restore() {
 void QtShell::openHelp(const std::string& path) {
     // The help page ships beside the program, or in the installed data folder; a copy in
     // the working directory wins.
-    const QString name = QString::fromStdString(path);
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    QString file = name;
-    for (const QString& candidate :
-         {programDir.filePath(name), programDir.filePath("../share/zeadc/" + name)})
-        if (!QFileInfo::exists(file)) file = candidate;
+    QString file = QString::fromStdString(path);
+    if (!QFileInfo::exists(file)) file = QString::fromStdString(shippedPath(path));
     if (!QFileInfo::exists(file))
         throw FileError("Не найден файл справки \"" + absolutePath(path) + "\"");
     if (!help_) {
