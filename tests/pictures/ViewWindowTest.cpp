@@ -20,17 +20,6 @@
 namespace zeadc::test {
 namespace {
 
-// Width and height from a bitmap file's header.
-std::pair<int, int> bitmapSize(const std::string& bytes) {
-    const auto number = [&](std::size_t at) {
-        std::int32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            v |= static_cast<std::int32_t>(static_cast<unsigned char>(bytes.at(at + i)) << (8 * i));
-        return static_cast<int>(v);
-    };
-    return {number(18), number(22)};
-}
-
 class ViewWindowTest : public ::testing::Test {
   protected:
     ViewWindowTest() {
@@ -85,7 +74,9 @@ TEST_F(ViewWindowTest, SnapshotIsTheWholeChartPanel) {
         dialogs.saveAnswers = {std::string("chart.bmp")};
         dialogs.replaceAnswer = true;
         N5Click();
-        EXPECT_EQ(bitmapSize(readWholeFile("chart.bmp")), std::pair(688, 311)) << width;
+        const Picture saved =
+            h.pictures.codecs.decodeRaster(readWholeFile("chart.bmp"), RasterFormat::Bitmap);
+        EXPECT_EQ(std::pair(saved.width, saved.height), std::pair(688, 311)) << width;
     }
 }
 
