@@ -47,7 +47,7 @@ void DetailLog::Log() {
         throw;
     }
     change.kind = DetailChange::Kind::Row;
-    change.header = headerOf(now);
+    change.header = headerOf(now, change.path);
     post(std::move(change));
 }
 
@@ -84,8 +84,7 @@ void DetailLog::post(DetailChange change) {
 }
 
 const std::shared_ptr<const std::array<std::string, kDetailHeaderLines>>& DetailLog::headerOf(
-    const DateTime& today) {
-    const std::string path = detailFileName(today);
+    const DateTime& today, const std::string& path) {
     if (!header_ || path != headerPath_) {
         std::array<std::string, kDetailHeaderLines> lines;
         const auto text = detailHeader(today);

@@ -49,8 +49,9 @@ class DetailLog {
 
   private:
     void post(DetailChange change);
+    // The header of the day's file at path (the file's name for that day), made once a day.
     const std::shared_ptr<const std::array<std::string, kDetailHeaderLines>>& headerOf(
-        const DateTime& today);
+        const DateTime& today, const std::string& path);
 
     MeasurementState& state_;
     const Clock& clock_;
