@@ -9,13 +9,6 @@ namespace zeadc {
 
 namespace {
 
-template <typename C, typename... Args>
-std::array<C, kChannels> numbered(int first, const char* prefix, Args... args) {
-    auto name = [&](int i) { return prefix + std::to_string(first + i); };
-    return {C{name(0), args...}, C{name(1), args...}, C{name(2), args...}, C{name(3), args...},
-            C{name(4), args...}};
-}
-
 std::array<Label, kChannels> rowCaptions() {
     return {Label{"Label6", "Канал 1-й"}, Label{"Label7", "Канал 2-й"},
             Label{"Label8", "Канал 3-й"}, Label{"Label9", "Канал 4-й"},
@@ -28,10 +21,10 @@ TForm8::TForm8(WindowContext& ctx)
     : Form("Form8", "Настройка сигнализации"),
       Window(ctx.windows),
       RowCaption(rowCaptions()),
-      MinEdit(numbered<Edit>(1, "Edit", std::string("0"))),
-      MaxEdit(numbered<Edit>(6, "Edit")),
-      SpeakerBox(numbered<CheckBox>(1, "CheckBox")),
-      ToneBar(numbered<TrackBar>(1, "TrackBar")),
+      MinEdit(numberedControls<Edit, kChannels>(1, 1, "Edit", std::string("0"))),
+      MaxEdit(numberedControls<Edit, kChannels>(6, 1, "Edit")),
+      SpeakerBox(numberedControls<CheckBox, kChannels>(1, 1, "CheckBox")),
+      ToneBar(numberedControls<TrackBar, kChannels>(1, 1, "TrackBar")),
       ctx_(ctx),
       state_(ctx.state),
       speaker_(ctx.services.speaker) {

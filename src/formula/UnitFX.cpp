@@ -20,13 +20,6 @@ constexpr int kKeyHeight = 22;
 constexpr int kKeyGap = 2;
 constexpr int kStatusBarHeight = 19;
 
-template <typename C>
-std::array<C, kChannels> numbered(int first, const char* prefix, const std::string& text = {}) {
-    auto name = [&](int i) { return prefix + std::to_string(first + i); };
-    return {C{name(0), text}, C{name(1), text}, C{name(2), text}, C{name(3), text},
-            C{name(4), text}};
-}
-
 std::array<Label, kChannels> captions(int firstLabel, const char* letter) {
     auto label = [&](int i) {
         return Label{"Label" + std::to_string(firstLabel + i),
@@ -92,9 +85,9 @@ TFormFX::TFormFX(WindowContext& ctx, std::string filePath)
       Window(ctx.windows),
       VLabel(captions(2, "V")),
       FLabel(captions(7, "F")),
-      VEdit(numbered<Edit>(1, "Edit", "0")),
-      FormulaEdit(numbered<Edit>(6, "Edit")),
-      ResultEdit(numbered<Edit>(11, "Edit", "0")),
+      VEdit(numberedControls<Edit, kChannels>(1, 1, "Edit", "0")),
+      FormulaEdit(numberedControls<Edit, kChannels>(6, 1, "Edit")),
+      ResultEdit(numberedControls<Edit, kChannels>(11, 1, "Edit", "0")),
       SlideTimer(ctx.services.timers, "SlideTimer", kSlideStepMs, false),
       Evaluator1([this](const std::string&) { parseFailed_ = true; }),
       ctx_(ctx),

@@ -19,14 +19,6 @@ constexpr int kColumnLeft = 72;
 constexpr int kColumnStep = 60;
 constexpr int kColumnWidth = 56;
 
-template <typename C>
-std::array<C, kOutputs> numbered(int first, int step, const char* prefix,
-                                 const std::string& text = {}) {
-    auto name = [&](int i) { return prefix + std::to_string(first + step * i); };
-    return {C{name(0), text}, C{name(1), text}, C{name(2), text},
-            C{name(3), text}, C{name(4), text}, C{name(5), text}};
-}
-
 std::array<ComboBox, kOutputs> sourceBoxes() {
     auto box = [](int i) { return ComboBox{"ComboBox" + std::to_string(i + 1)}; };
     return {box(0), box(1), box(2), box(3), box(4), box(5)};
@@ -46,9 +38,9 @@ TForm10::TForm10(WindowContext& ctx)
       Window(ctx.windows),
       ColumnLabel(columnLabels()),
       SourceBox(sourceBoxes()),
-      OnEdit(numbered<Edit>(1, 2, "Edit")),
-      OffEdit(numbered<Edit>(2, 2, "Edit", "0")),
-      StateLabel(numbered<Label>(11, 1, "Label", "    ")),
+      OnEdit(numberedControls<Edit, kOutputs>(1, 2, "Edit")),
+      OffEdit(numberedControls<Edit, kOutputs>(2, 2, "Edit", "0")),
+      StateLabel(numberedControls<Label, kOutputs>(11, 1, "Label", "    ")),
       ctx_(ctx),
       st_(ctx.state) {
     setBorderStyle(BorderStyle::Single);

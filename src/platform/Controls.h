@@ -4,6 +4,7 @@
 // read them, and one generic view renders any of them. Every setter notifies the
 // observers only when the value really changes.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -349,5 +350,17 @@ class Image : public Control {
     std::shared_ptr<const Picture> picture_;
     bool stretch_ = false;
 };
+
+// N controls named prefix + first, prefix + (first + step), ..., each made from its name and
+// the same further arguments (a text, a caption).
+template <typename C, std::size_t N, typename... Args>
+std::array<C, N> numberedControls(int first, int step, const std::string& prefix,
+                                  const Args&... args) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<C, N>{
+            C{prefix + std::to_string(first + step * static_cast<int>(I)), args...}...};
+    }
+    (std::make_index_sequence<N>{});
+}
 
 }  // namespace zeadc
