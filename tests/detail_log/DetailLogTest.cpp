@@ -99,7 +99,7 @@ TEST_P(DetailScenarioTest, FileAfterTheSteps) {
 
 using V = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(
-    Part, DetailScenarioTest,
+    Scenarios, DetailScenarioTest,
     ::testing::Values(
         Scenario{"FirstRowOnANewFile", std::nullopt, "t", V{"H", "R1", "S"}},
         Scenario{"RowsNewestFirst", std::nullopt, "ttt", V{"H", "R3", "R2", "R1", "S"}},
