@@ -8,12 +8,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSvgRenderer>
+#include <QTreeView>
 #include <cstdio>
 
 #include "platform/Errors.h"
@@ -24,6 +27,10 @@ namespace {
 
 // Drawings larger than this are refused rather than drawn in memory.
 constexpr int kMaxSvgSide = 16384;
+// Beyond the columns of the file dialog: its side bar, frames and scroll bar.
+constexpr int kFileDialogRoom = 260;
+// Beyond a text in a field: its frame and margins.
+constexpr int kFieldRoom = 16;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -46,6 +53,23 @@ void commitFile(const QString& scratch, const QString& target) {
         ::fsync(dfd);
         ::close(dfd);
     }
+}
+
+// Qt's own file dialog opens too narrow for its columns: every column is given the room
+// its title and its entries need, and the dialog the room for every column.
+int showFileDialog(QFileDialog& dialog) {
+    auto* files = dialog.findChild<QTreeView*>("treeView");
+    if (files) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        int columns = 0;
+        for (int i = 0; i < header->count(); ++i)
+            if (!header->isSectionHidden(i)) columns += header->sectionSizeHint(i);
+        dialog.resize(dialog.sizeHint().expandedTo(QSize(columns + kFileDialogRoom, 480)));
+    }
+    return dialog.exec();
 }
 
 }  // namespace
@@ -109,20 +133,26 @@ QString toQtFilter(const std::string& filter) {
 }
 
 std::optional<std::string> QtPictureDialogs::openPicture(const std::string& filter) {
-    const QString file = QFileDialog::getOpenFileName(parent_, QString::fromUtf8("Открыть рисунок"),
-                                                      QString(), toQtFilter(filter));
-    if (file.isEmpty()) return {};
-    return QFileInfo(file).absoluteFilePath().toStdString();
+    QFileDialog dialog(parent_, QString::fromUtf8("Открыть рисунок"), QString(),
+                       toQtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chosenFile(dialog);
 }
 
 std::optional<std::string> QtPictureDialogs::savePicture(const std::string& defaultName,
                                                          const std::string& filter) {
+    QFileDialog dialog(parent_, QString::fromUtf8("Сохранить график"), QDir::currentPath(),
+                       toQtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Replacing is asked by the caller, once; the dialog adds no extension.
-    const QString file = QFileDialog::getSaveFileName(
-        parent_, QString::fromUtf8("Сохранить график"), QDir::current().filePath(qs(defaultName)),
-        toQtFilter(filter), nullptr, QFileDialog::DontConfirmOverwrite);
-    if (file.isEmpty()) return {};
-    return QFileInfo(file).absoluteFilePath().toStdString();
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(qs(defaultName));
+    return chosenFile(dialog);
+}
+
+std::optional<std::string> QtPictureDialogs::chosenFile(QFileDialog& dialog) {
+    if (showFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath().toStdString();
 }
 
 bool QtPictureDialogs::confirmReplace(const std::string& path) {
@@ -152,6 +182,11 @@ bool QtPrinter::printDialog() {
     }
     if (dialog_) return dialog_(*printer_, parent_);
     QPrintDialog dialog(printer_.get(), parent_);
+    // The output file's field as wide as the whole path, as the operator reads it.
+    if (auto* path = dialog.findChild<QLineEdit*>("filename"))
+        path->setMinimumWidth(path->fontMetrics().horizontalAdvance(
+                                  QDir::toNativeSeparators(printer_->outputFileName())) +
+                              kFieldRoom);
     return dialog.exec() == QDialog::Accepted;
 }
 

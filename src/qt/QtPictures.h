@@ -15,6 +15,7 @@
 #include "platform/PictureDialogs.h"
 #include "platform/Printer.h"
 
+class QFileDialog;
 class QPainter;
 class QPrinter;
 
@@ -41,6 +42,8 @@ class QtPictureDialogs final : public PictureDialogs {
     bool confirmReplace(const std::string& path) override;
 
   private:
+    static std::optional<std::string> chosenFile(QFileDialog& dialog);
+
     QPointer<QWidget> parent_;
 };
 
