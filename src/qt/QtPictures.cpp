@@ -1,8 +1,6 @@
 #include "qt/QtPictures.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -12,14 +10,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSvgRenderer>
 #include <QTreeView>
-#include <cstdio>
 
 #include "platform/Errors.h"
+#include "platform/Files.h"
 
 namespace zeadc {
 
@@ -34,25 +33,6 @@ constexpr int kFieldRoom = 16;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-// Flushes a finished file to disk and renames it over its target, then flushes the folder.
-void commitFile(const QString& scratch, const QString& target) {
-    const QByteArray from = QFile::encodeName(scratch);
-    const QByteArray to = QFile::encodeName(target);
-    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!synced || std::rename(from.constData(), to.constData()) != 0) {
-        std::remove(from.constData());
-        throw FileError("Не удалось записать файл \"" + target.toStdString() + "\"");
-    }
-    const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
 }
 
 // Qt's own file dialog opens too narrow for its columns: every column is given the room
@@ -171,7 +151,6 @@ QtPrinter::~QtPrinter() {
 bool QtPrinter::printDialog() {
     if (painter_) abortDoc();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    pdfTarget_.clear();
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         // No printer on this desktop: the page goes into a PDF file in the working folder.
         printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -192,16 +171,29 @@ bool QtPrinter::printDialog() {
 
 void QtPrinter::beginDoc() {
     if (!printer_) throw AppError("Принтер не выбран");
+    dropDocument();
     if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        // The same page as the printer would make of it: its layout and resolution.
         pdfTarget_ = printer_->outputFileName();
-        printer_->setOutputFileName(pdfTarget_ + ".part");
+        pdfBytes_ = std::make_unique<QBuffer>();
+        pdfBytes_->open(QIODevice::WriteOnly);
+        pdf_ = std::make_unique<QPdfWriter>(pdfBytes_.get());
+        pdf_->setResolution(printer_->resolution());
+        pdf_->setPageLayout(printer_->pageLayout());
+        pdf_->setCreator(printer_->creator());
+        pdf_->setTitle(printer_->docName());
     }
     painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(printer_.get())) {
-        painter_.reset();
-        if (!pdfTarget_.isEmpty()) QFile::remove(pdfTarget_ + ".part");
+    if (!painter_->begin(&device())) {
+        dropDocument();
         throw AppError("Печать не началась: принтер недоступен");
     }
+}
+
+QPagedPaintDevice& QtPrinter::device() const {
+    if (pdf_) return *pdf_;
+    if (!printer_) throw AppError("Принтер не выбран");
+    return *printer_;
 }
 
 QPainter& QtPrinter::painter() {
@@ -210,8 +202,7 @@ QPainter& QtPrinter::painter() {
 }
 
 int QtPrinter::pageWidth() const {
-    if (!printer_) throw AppError("Принтер не выбран");
-    return printer_->width();
+    return device().width();
 }
 
 void QtPrinter::stretchDraw(const Rect& dest, const Picture& picture) {
@@ -225,28 +216,31 @@ void QtPrinter::textOut(int x, int y, const std::string& text) {
 }
 
 void QtPrinter::endDoc() {
-    QPainter& p = painter();
-    const bool ended = p.end();
+    const bool ended = painter().end();
     painter_.reset();
-    const bool failed = !ended || printer_->printerState() == QPrinter::Error;
-    if (pdfTarget_.isEmpty()) {
-        if (failed) throw AppError("Ошибка печати");
+    if (!pdf_) {
+        if (!ended || printer_->printerState() == QPrinter::Error) throw AppError("Ошибка печати");
         return;
     }
-    const QString scratch = pdfTarget_ + ".part";
-    if (failed) {
-        QFile::remove(scratch);
-        throw FileError("Не удалось записать файл \"" + pdfTarget_.toStdString() + "\"");
-    }
-    commitFile(scratch, pdfTarget_);
+    const QString target = pdfTarget_;
+    const QByteArray bytes = pdfBytes_->data();
+    dropDocument();
+    if (!ended) throw AppError("Ошибка печати");
+    writeFileAtomic(QFile::encodeName(target).toStdString(), bytes.toStdString());
 }
 
 void QtPrinter::abortDoc() {
     if (!painter_) return;
-    printer_->abort();
+    if (!pdf_) printer_->abort();
     painter_->end();
+    dropDocument();
+}
+
+void QtPrinter::dropDocument() {
     painter_.reset();
-    if (!pdfTarget_.isEmpty()) QFile::remove(pdfTarget_ + ".part");
+    pdf_.reset();
+    pdfBytes_.reset();
+    pdfTarget_.clear();
 }
 
 }  // namespace zeadc
