@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
@@ -26,8 +29,8 @@ namespace {
 
 // Drawings larger than this are refused rather than drawn in memory.
 constexpr int kMaxSvgSide = 16384;
-// Beyond the columns of the file dialog: its side bar, frames and scroll bar.
-constexpr int kFileDialogRoom = 260;
+// Room for the file dialog's side bar and its columns: a name, a size, a type and a date.
+constexpr QSize kFileDialogSize(900, 500);
 // Beyond a text in a field: its frame and margins.
 constexpr int kFieldRoom = 16;
 
@@ -35,21 +38,52 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// Qt's own file dialog opens too narrow for its columns: every column is given the room
-// its title and its entries need, and the dialog the room for every column.
+// Qt's own file dialog lists sizes and dates in the system's locale, English unless the
+// desktop says otherwise: they are shown in Russian, as the rest of the dialog is.
+class RussianFileColumns final : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kSizeColumn && !files->isDir(source))
+            return sizeText(files->size(source));
+        if (index.column() == kDateColumn)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+  private:
+    // As the desktop's file managers write it: "2,93 КБ".
+    static QString sizeText(qint64 bytes) {
+        if (bytes < 1024) return QString::number(bytes) + QString::fromUtf8(" байт");
+        const char* units[] = {"КБ", "МБ", "ГБ", "ТБ"};
+        double size = static_cast<double>(bytes) / 1024;
+        std::size_t unit = 0;
+        for (; size >= 1024 && unit + 1 < std::size(units); ++unit) size /= 1024;
+        return QLocale().toString(size, 'f', 2) + ' ' + QString::fromUtf8(units[unit]);
+    }
+
+    static constexpr int kSizeColumn = 1;
+    static constexpr int kDateColumn = 3;
+};
+
+// It also opens too narrow for its columns: each column but the name's takes the room its
+// title and its entries need, and the dialog is wide enough for them all.
 int showFileDialog(QFileDialog& dialog) {
-    auto* files = dialog.findChild<QTreeView*>("treeView");
-    if (files) {
+    RussianFileColumns columns;
+    dialog.setProxyModel(&columns);
+    if (auto* files = dialog.findChild<QTreeView*>("treeView")) {
         QHeaderView* header = files->header();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
-        int columns = 0;
-        for (int i = 0; i < header->count(); ++i)
-            if (!header->isSectionHidden(i)) columns += header->sectionSizeHint(i);
-        dialog.resize(dialog.sizeHint().expandedTo(QSize(columns + kFileDialogRoom, 480)));
+        dialog.resize(dialog.sizeHint().expandedTo(kFileDialogSize));
     }
-    return dialog.exec();
+    const int result = dialog.exec();
+    dialog.setProxyModel(nullptr);
+    return result;
 }
 
 }  // namespace

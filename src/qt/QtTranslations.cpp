@@ -13,13 +13,20 @@ QString RussianButtonTexts::translate(const char*, const char* sourceText, const
     return {};
 }
 
-RussianQtTexts::RussianQtTexts() {
-    loaded_ = translator_.load(QLocale(QLocale::Russian, QLocale::Russia), "qtbase", "_",
+RussianQtTexts::RussianQtTexts() : previousLocale_(QLocale()) {
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    // Dates, sizes and file types in the standard dialogs follow Qt's default locale.
+    QLocale::setDefault(russian);
+    loaded_ = translator_.load(russian, "qtbase", "_",
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // Translators leave the application by themselves when they are destroyed; the one
     // installed last is asked first.
     if (loaded_) QCoreApplication::installTranslator(&translator_);
     QCoreApplication::installTranslator(&buttons_);
+}
+
+RussianQtTexts::~RussianQtTexts() {
+    QLocale::setDefault(previousLocale_);
 }
 
 }  // namespace zeadc

@@ -4,6 +4,7 @@
 // their buttons. Loaded whatever the user's locale, since the whole interface is Russian;
 // they come from the distribution's Qt translations (qtbase_ru).
 
+#include <QLocale>
 #include <QTranslator>
 
 namespace zeadc {
@@ -20,11 +21,13 @@ class RussianQtTexts {
   public:
     // In force while the object lives; without the translations Qt's own texts stay English.
     RussianQtTexts();
+    ~RussianQtTexts();
     RussianQtTexts(const RussianQtTexts&) = delete;
     RussianQtTexts& operator=(const RussianQtTexts&) = delete;
     bool loaded() const { return loaded_; }
 
   private:
+    QLocale previousLocale_;
     QTranslator translator_;
     RussianButtonTexts buttons_;
     bool loaded_ = false;

@@ -68,6 +68,9 @@ TEST_F(ColoursOnScreen, TheDetailRateCaptionsShowTheGridColour) {
     // The background fills most of each caption's box.
     EXPECT_TRUE(QTest::qWaitFor([&] { return leastInACaption(QColor(30, 60, 30)) > 228 * 18 / 2; },
                                 test::kEventWaitMs));
+    // For a person to look at, only when asked.
+    if (const char* folder = std::getenv("ZEADC_SCREENSHOT_DIR"))
+        viewOf(p.FormDet)->grab().save(QString::fromLocal8Bit(folder) + "/zeadc-detail-rate.png");
 }
 
 TEST_F(ColoursOnScreen, ADarkBackgroundAndBrightTracesAfterOk) {

@@ -19,10 +19,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "qt/App.h"
 #include "qt/IndicatorView.h"
 #include "support/QtEventLoop.h"
@@ -119,32 +122,53 @@ TEST_F(RussianDialogs, FontDialogOfAnIndicator) {
     expectRussian([&] { QTest::mouseClick(view->reading(), Qt::LeftButton); });
 }
 
-TEST_F(RussianDialogs, OpenAndSaveDialogsShowTheirColumnsWhole) {
+// In a working folder of a long name, with a picture in it, as an operator's may be.
+class RoomyDialogs : public RussianDialogs {
+  protected:
+    void SetUp() override {
+        RussianDialogs::SetUp();
+        const auto folder = std::filesystem::u8path("Измерения стенда 3, цех 12, участок наладки");
+        std::filesystem::create_directory(folder);
+        std::filesystem::current_path(folder);
+        writeFileAtomic("03.15.08_14.05.09.bmp", std::string(3000, 'x'));
+    }
+};
+
+TEST_F(RoomyDialogs, OpenAndSaveDialogsShowTheirColumnsWhole) {
     for (Command command : {Command::N8Click, Command::N5Click}) {
         SCOPED_TRACE(static_cast<int>(command));
-        whileOpen([&] { run(command); },
-                  [](QDialog& d) {
-                      const QStringList english = englishTexts(d);
-                      EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
-                      auto* files = d.findChild<QTreeView*>("treeView");
-                      ASSERT_NE(files, nullptr);
-                      QHeaderView* header = files->header();
-                      int shown = 0;
-                      for (int i = 0; i < header->count(); ++i) {
-                          if (header->isSectionHidden(i)) continue;
-                          const QString title =
-                              header->model()->headerData(i, Qt::Horizontal).toString();
-                          EXPECT_GE(header->sectionSize(i),
-                                    header->fontMetrics().horizontalAdvance(title))
-                              << title.toStdString();
-                          shown += header->sectionSize(i);
-                      }
-                      EXPECT_LE(shown, files->viewport()->width());
-                  });
+        whileOpen(
+            [&] { run(command); },
+            [](QDialog& d) {
+                const QStringList english = englishTexts(d);
+                EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
+                auto* files = d.findChild<QTreeView*>("treeView");
+                ASSERT_NE(files, nullptr);
+                // The folder is read in the background.
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return files->model()->rowCount(files->rootIndex()) > 0; },
+                    test::kEventWaitMs));
+                QApplication::processEvents();
+                QHeaderView* header = files->header();
+                int shown = 0;
+                for (int i = 0; i < header->count(); ++i) {
+                    if (header->isSectionHidden(i)) continue;
+                    const QString title = header->model()->headerData(i, Qt::Horizontal).toString();
+                    int needed = header->fontMetrics().horizontalAdvance(title);
+                    const QModelIndex folder = files->rootIndex();
+                    for (int row = 0; row < files->model()->rowCount(folder); ++row)
+                        needed = std::max(
+                            needed, files->fontMetrics().horizontalAdvance(
+                                        folder.model()->index(row, i, folder).data().toString()));
+                    EXPECT_GE(header->sectionSize(i), needed) << title.toStdString();
+                    shown += header->sectionSize(i);
+                }
+                EXPECT_LE(shown, files->viewport()->width());
+            });
     }
 }
 
-TEST_F(RussianDialogs, PrintDialogShowsTheWholeOutputPath) {
+TEST_F(RoomyDialogs, PrintDialogShowsTheWholeOutputPath) {
     whileOpen([&] { run(Command::N9Click); },
               [](QDialog& d) {
                   const QStringList english = englishTexts(d);
