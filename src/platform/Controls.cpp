@@ -26,8 +26,9 @@ void Control::setEnabled(bool e) {
 }
 
 void Control::setColor(Color c) {
-    if (color_ == c) return;
+    if (color_ == c && !parentColor_) return;
     color_ = c;
+    parentColor_ = false;
     changed();
 }
 

@@ -83,7 +83,10 @@ class Control {
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
     Color color() const { return color_; }
+    // Setting a colour gives the control a background of its own; until then it shows
+    // its parent's.
     void setColor(Color c);
+    bool parentColor() const { return parentColor_; }
     const Font& font() const { return font_; }
     void setFont(const Font& f);
     void setFontColor(Color c);
@@ -109,6 +112,7 @@ class Control {
     bool visible_ = true;
     bool enabled_ = true;
     Color color_ = clBtnFace;
+    bool parentColor_ = true;
     Font font_;
     ObserverList observers_;
 };
@@ -268,7 +272,9 @@ class TrackBar : public RangeControl {
 class Panel : public Control {
   public:
     explicit Panel(std::string name, std::string caption = {})
-        : Control(ControlKind::Panel, std::move(name)), caption_(std::move(caption)) {}
+        : Control(ControlKind::Panel, std::move(name)), caption_(std::move(caption)) {
+        setColor(clBtnFace);
+    }
     const std::string& caption() const { return caption_; }
     void setCaption(std::string caption);
     Bevel bevelOuter() const { return bevelOuter_; }
@@ -317,7 +323,9 @@ class StatusBar : public Control {
 // A multi-line text (the hidden list of detail-log lines, the help text).
 class Memo : public Control {
   public:
-    explicit Memo(std::string name) : Control(ControlKind::Memo, std::move(name)) {}
+    explicit Memo(std::string name) : Control(ControlKind::Memo, std::move(name)) {
+        setColor(clWindow);
+    }
     std::vector<std::string>& lines() { return lines_; }
     const std::vector<std::string>& lines() const { return lines_; }
 

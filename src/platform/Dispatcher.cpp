@@ -96,6 +96,8 @@ void EventDispatcher::guarded(const std::function<void()>& handler) {
         handler();
     } catch (const Cancelled&) {
         // The operator chose to stop; there is nothing to report.
+    } catch (const LineLost&) {
+        // Reported once by the line itself, with the port's name and what happens next.
     } catch (const std::exception& e) {
         boxes_.show(BoxKind::Error, e.what());
     } catch (...) {

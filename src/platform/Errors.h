@@ -31,6 +31,13 @@ class SerialError : public AppError {
     using AppError::AppError;
 };
 
+// The serial line was found lost in the middle of a handler. The handler stops there without
+// a box of its own: the line's one "link lost" report follows once the port is closed.
+class LineLost : public SerialError {
+  public:
+    LineLost() : SerialError("Связь с портом потеряна") {}
+};
+
 // Raised by evaluation of arithmetic that overflows, divides by zero or is invalid.
 class MathError : public AppError {
   public:

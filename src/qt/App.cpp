@@ -108,6 +108,10 @@ App::App()
       timers_(dispatcher_),
       canvas_(makeDesktopCanvas(desktop_)) {
     boxView_.setModel(&boxes_);
+    if (!qtTexts_.loaded())
+        qWarning(
+            "zeadc: нет русского перевода Qt (qtbase_ru из пакета qt6-translations-l10n): "
+            "стандартные окна выбора будут на английском");
     // The program ends by its exit command or the main window's close box only: closing the
     // last visible window while the main one sits in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -23,6 +23,7 @@
 #include "qt/QtPictures.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
+#include "qt/QtTranslations.h"
 #include "qt/TerminationSignals.h"
 
 #include <QMenu>
@@ -88,6 +89,8 @@ class App {
     void addCommand(QMenu& menu, Command command, bool tray);
     void reportChartPanel();
 
+    // First: every dialog and box made afterwards speaks Russian.
+    RussianQtTexts qtTexts_;
     QtMessageBoxes boxView_;
     MessageBoxes boxes_;
     EventDispatcher dispatcher_;

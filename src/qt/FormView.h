@@ -14,6 +14,7 @@
 
 #include "platform/Dispatcher.h"
 #include "platform/Form.h"
+#include "qt/ControlViews.h"
 
 class QVBoxLayout;
 class QMenuBar;
@@ -46,8 +47,6 @@ class FormView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    QWidget* makeWidget(Control& control, QWidget* parent);
-    QWidget* makePictureView(Image& image, QWidget* parent);
     void bind(Control& control, QWidget* widget);
     // Syncs at once, or with the frame's last value when the control changed within a frame.
     void controlChanged(Control& control, QWidget* widget);
@@ -62,9 +61,9 @@ class FormView : public QWidget {
     HintSink hints_;
     QVBoxLayout* layout_ = nullptr;
     QWidget* content_ = nullptr;
-    std::map<const Control*, QWidget*> widgets_;
     std::map<const QObject*, Control*> controlsByWidget_;
-    std::map<const Control*, Font> appliedFonts_;
+    // What each control's kind shows, made once; the widgets belong to this window.
+    std::map<const Control*, std::unique_ptr<ControlView>> views_;
     bool syncingForm_ = false;
     // Dropped before the child widgets: no model change reaches a destroyed widget.
     std::vector<Subscription> subscriptions_;

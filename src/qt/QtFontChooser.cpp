@@ -58,6 +58,10 @@ std::optional<Font> QtFontChooser::chooseFont(const Font& initial) {
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setCurrentFont(toQFont(initial));
     layout->addWidget(fonts);
+    // The embedded pane is a dialog of its own and takes Escape and Enter for itself:
+    // whatever ends it ends the whole dialog, not the pane alone.
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
+    QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
 
     auto* colourRow = new QHBoxLayout;
     auto* colourLabel = new QLabel(QString::fromUtf8("Цвет:"), &dialog);

@@ -1,22 +1,27 @@
 #include "qt/QtPictures.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSvgRenderer>
-#include <cstdio>
+#include <QTreeView>
 
 #include "platform/Errors.h"
+#include "platform/Files.h"
 
 namespace zeadc {
 
@@ -24,28 +29,61 @@ namespace {
 
 // Drawings larger than this are refused rather than drawn in memory.
 constexpr int kMaxSvgSide = 16384;
+// Room for the file dialog's side bar and its columns: a name, a size, a type and a date.
+constexpr QSize kFileDialogSize(900, 500);
+// Beyond a text in a field: its frame and margins.
+constexpr int kFieldRoom = 16;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// Flushes a finished file to disk and renames it over its target, then flushes the folder.
-void commitFile(const QString& scratch, const QString& target) {
-    const QByteArray from = QFile::encodeName(scratch);
-    const QByteArray to = QFile::encodeName(target);
-    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!synced || std::rename(from.constData(), to.constData()) != 0) {
-        std::remove(from.constData());
-        throw FileError("Не удалось записать файл \"" + target.toStdString() + "\"");
+// Qt's own file dialog lists sizes and dates in the system's locale, English unless the
+// desktop says otherwise: they are shown in Russian, as the rest of the dialog is.
+class RussianFileColumns final : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kSizeColumn && !files->isDir(source))
+            return sizeText(files->size(source));
+        if (index.column() == kDateColumn)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
     }
-    const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+
+  private:
+    // As the desktop's file managers write it: "2,93 КБ".
+    static QString sizeText(qint64 bytes) {
+        if (bytes < 1024) return QString::number(bytes) + QString::fromUtf8(" байт");
+        const char* units[] = {"КБ", "МБ", "ГБ", "ТБ"};
+        double size = static_cast<double>(bytes) / 1024;
+        std::size_t unit = 0;
+        for (; size >= 1024 && unit + 1 < std::size(units); ++unit) size /= 1024;
+        return QLocale().toString(size, 'f', 2) + ' ' + QString::fromUtf8(units[unit]);
     }
+
+    static constexpr int kSizeColumn = 1;
+    static constexpr int kDateColumn = 3;
+};
+
+// It also opens too narrow for its columns: each column but the name's takes the room its
+// title and its entries need, and the dialog is wide enough for them all.
+int showFileDialog(QFileDialog& dialog) {
+    RussianFileColumns columns;
+    dialog.setProxyModel(&columns);
+    if (auto* files = dialog.findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        dialog.resize(dialog.sizeHint().expandedTo(kFileDialogSize));
+    }
+    const int result = dialog.exec();
+    dialog.setProxyModel(nullptr);
+    return result;
 }
 
 }  // namespace
@@ -109,20 +147,26 @@ QString toQtFilter(const std::string& filter) {
 }
 
 std::optional<std::string> QtPictureDialogs::openPicture(const std::string& filter) {
-    const QString file = QFileDialog::getOpenFileName(parent_, QString::fromUtf8("Открыть рисунок"),
-                                                      QString(), toQtFilter(filter));
-    if (file.isEmpty()) return {};
-    return QFileInfo(file).absoluteFilePath().toStdString();
+    QFileDialog dialog(parent_, QString::fromUtf8("Открыть рисунок"), QString(),
+                       toQtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chosenFile(dialog);
 }
 
 std::optional<std::string> QtPictureDialogs::savePicture(const std::string& defaultName,
                                                          const std::string& filter) {
+    QFileDialog dialog(parent_, QString::fromUtf8("Сохранить график"), QDir::currentPath(),
+                       toQtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Replacing is asked by the caller, once; the dialog adds no extension.
-    const QString file = QFileDialog::getSaveFileName(
-        parent_, QString::fromUtf8("Сохранить график"), QDir::current().filePath(qs(defaultName)),
-        toQtFilter(filter), nullptr, QFileDialog::DontConfirmOverwrite);
-    if (file.isEmpty()) return {};
-    return QFileInfo(file).absoluteFilePath().toStdString();
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(qs(defaultName));
+    return chosenFile(dialog);
+}
+
+std::optional<std::string> QtPictureDialogs::chosenFile(QFileDialog& dialog) {
+    if (showFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath().toStdString();
 }
 
 bool QtPictureDialogs::confirmReplace(const std::string& path) {
@@ -141,7 +185,6 @@ QtPrinter::~QtPrinter() {
 bool QtPrinter::printDialog() {
     if (painter_) abortDoc();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    pdfTarget_.clear();
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         // No printer on this desktop: the page goes into a PDF file in the working folder.
         printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -152,21 +195,39 @@ bool QtPrinter::printDialog() {
     }
     if (dialog_) return dialog_(*printer_, parent_);
     QPrintDialog dialog(printer_.get(), parent_);
+    // The output file's field as wide as the whole path, as the operator reads it.
+    if (auto* path = dialog.findChild<QLineEdit*>("filename"))
+        path->setMinimumWidth(path->fontMetrics().horizontalAdvance(
+                                  QDir::toNativeSeparators(printer_->outputFileName())) +
+                              kFieldRoom);
     return dialog.exec() == QDialog::Accepted;
 }
 
 void QtPrinter::beginDoc() {
     if (!printer_) throw AppError("Принтер не выбран");
+    dropDocument();
     if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        // The same page as the printer would make of it: its layout and resolution.
         pdfTarget_ = printer_->outputFileName();
-        printer_->setOutputFileName(pdfTarget_ + ".part");
+        pdfBytes_ = std::make_unique<QBuffer>();
+        pdfBytes_->open(QIODevice::WriteOnly);
+        pdf_ = std::make_unique<QPdfWriter>(pdfBytes_.get());
+        pdf_->setResolution(printer_->resolution());
+        pdf_->setPageLayout(printer_->pageLayout());
+        pdf_->setCreator(printer_->creator());
+        pdf_->setTitle(printer_->docName());
     }
     painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(printer_.get())) {
-        painter_.reset();
-        if (!pdfTarget_.isEmpty()) QFile::remove(pdfTarget_ + ".part");
+    if (!painter_->begin(&device())) {
+        dropDocument();
         throw AppError("Печать не началась: принтер недоступен");
     }
+}
+
+QPagedPaintDevice& QtPrinter::device() const {
+    if (pdf_) return *pdf_;
+    if (!printer_) throw AppError("Принтер не выбран");
+    return *printer_;
 }
 
 QPainter& QtPrinter::painter() {
@@ -175,8 +236,7 @@ QPainter& QtPrinter::painter() {
 }
 
 int QtPrinter::pageWidth() const {
-    if (!printer_) throw AppError("Принтер не выбран");
-    return printer_->width();
+    return device().width();
 }
 
 void QtPrinter::stretchDraw(const Rect& dest, const Picture& picture) {
@@ -190,28 +250,31 @@ void QtPrinter::textOut(int x, int y, const std::string& text) {
 }
 
 void QtPrinter::endDoc() {
-    QPainter& p = painter();
-    const bool ended = p.end();
+    const bool ended = painter().end();
     painter_.reset();
-    const bool failed = !ended || printer_->printerState() == QPrinter::Error;
-    if (pdfTarget_.isEmpty()) {
-        if (failed) throw AppError("Ошибка печати");
+    if (!pdf_) {
+        if (!ended || printer_->printerState() == QPrinter::Error) throw AppError("Ошибка печати");
         return;
     }
-    const QString scratch = pdfTarget_ + ".part";
-    if (failed) {
-        QFile::remove(scratch);
-        throw FileError("Не удалось записать файл \"" + pdfTarget_.toStdString() + "\"");
-    }
-    commitFile(scratch, pdfTarget_);
+    const QString target = pdfTarget_;
+    const QByteArray bytes = pdfBytes_->data();
+    dropDocument();
+    if (!ended) throw AppError("Ошибка печати");
+    writeFileAtomic(QFile::encodeName(target).toStdString(), bytes.toStdString());
 }
 
 void QtPrinter::abortDoc() {
     if (!painter_) return;
-    printer_->abort();
+    if (!pdf_) printer_->abort();
     painter_->end();
+    dropDocument();
+}
+
+void QtPrinter::dropDocument() {
     painter_.reset();
-    if (!pdfTarget_.isEmpty()) QFile::remove(pdfTarget_ + ".part");
+    pdf_.reset();
+    pdfBytes_.reset();
+    pdfTarget_.clear();
 }
 
 }  // namespace zeadc

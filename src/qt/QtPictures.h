@@ -15,7 +15,11 @@
 #include "platform/PictureDialogs.h"
 #include "platform/Printer.h"
 
+class QBuffer;
+class QFileDialog;
+class QPagedPaintDevice;
 class QPainter;
+class QPdfWriter;
 class QPrinter;
 
 namespace zeadc {
@@ -41,6 +45,8 @@ class QtPictureDialogs final : public PictureDialogs {
     bool confirmReplace(const std::string& path) override;
 
   private:
+    static std::optional<std::string> chosenFile(QFileDialog& dialog);
+
     QPointer<QWidget> parent_;
 };
 
@@ -63,13 +69,19 @@ class QtPrinter final : public Printer {
 
   private:
     QPainter& painter();
+    // Where the page is drawn: the PDF in memory, or the printer.
+    QPagedPaintDevice& device() const;
+    void dropDocument();
 
     Dialog dialog_;
     QPointer<QWidget> parent_;
     std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QPainter> painter_;
-    // A PDF is written under a scratch name and renamed over its own when complete.
+    // A PDF file is drawn in memory and written whole through the file layer, as every
+    // other file is: links, read-only files and a full disk are handled there.
     QString pdfTarget_;
+    std::unique_ptr<QBuffer> pdfBytes_;
+    std::unique_ptr<QPdfWriter> pdf_;
+    std::unique_ptr<QPainter> painter_;
 };
 
 }  // namespace zeadc

@@ -158,6 +158,7 @@ void QtSerialPort::close() {
 }
 
 void QtSerialPort::write(std::string_view bytes) {
+    if (failed_) throw LineLost();
     if (!isOpen()) throw SerialError(kWriteError);
     if (serial_.bytesToWrite() == 0) {
         // Straight to the line when nothing waits before it: QSerialPort's buffered path
@@ -167,7 +168,7 @@ void QtSerialPort::write(std::string_view bytes) {
         if (n == static_cast<ssize_t>(bytes.size())) return;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             lineFailed(kLineLost);
-            throw SerialError(kWriteError);
+            throw LineLost();
         }
         if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -183,13 +184,14 @@ void QtSerialPort::write(std::string_view bytes) {
                                          kWriteTimeoutPerByteMs * static_cast<int>(size));
     inWrite_ = false;
     if (!ok || writeFailed_) {
-        // The port is closed: say so, so that the COM-port window offers to open it again.
+        // The line is lost: the port is closed and the loss reported once, as for a failed read.
         lineFailed(kLineLost);
-        throw SerialError(kWriteError);
+        throw LineLost();
     }
 }
 
 std::string QtSerialPort::read(int count) {
+    if (failed_) throw LineLost();
     if (!isOpen()) throw SerialError(kReadError);
     const QByteArray data = serial_.read(std::max(count, 0));
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
@@ -214,9 +216,9 @@ std::vector<std::string> QtSerialPort::listPorts() {
 
 void QtSerialPort::errorOccurred(QSerialPort::SerialPortError error) {
     switch (error) {
+        // A line that fails is lost, however it shows it: one report, with one text, so a
+        // loss that shows twice is counted on the box of the first.
         case QSerialPort::ReadError:
-            lineFailed(kReadError);
-            break;
         case QSerialPort::ResourceError:
             lineFailed(kLineLost);
             break;
@@ -224,7 +226,7 @@ void QtSerialPort::errorOccurred(QSerialPort::SerialPortError error) {
             if (inWrite_)
                 writeFailed_ = true;
             else
-                lineFailed(kWriteError);
+                lineFailed(kLineLost);
             break;
         case QSerialPort::UnsupportedOperationError:
         case QSerialPort::TimeoutError:

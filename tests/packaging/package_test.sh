@@ -22,7 +22,7 @@ for f in bin/zeadc bin/zeadc-sim share/zeadc/ZEadc.html share/applications/zeadc
 done
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for d in libqt6serialport6 libqt6widgets6 libasound2 fonts-liberation; do
+for d in libqt6serialport6 libqt6widgets6 libasound2 fonts-liberation qt6-translations-l10n; do
   grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 

@@ -1,5 +1,6 @@
 // The colours window on the real front end: each colour chosen in the standard colour
-// dialog as an operator would, then "ОК" redraws the chart dark with bright traces.
+// dialog as an operator would, then "ОК" redraws the chart dark with bright traces; and the
+// detail-rate window's captions in the grid colour, read back from their pixels.
 // With ZEADC_SCREENSHOT set to a file name, the main window is saved there as well.
 
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/Conversions.h"
 #include "qt/App.h"
+#include "qt/QtFonts.h"
+#include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 
 namespace zeadc {
@@ -31,7 +35,43 @@ class ColoursOnScreen : public test::QtAppTest {
         });
         qobject_cast<QAbstractButton*>(view.widgetFor(button))->click();
     }
+    // Pixels of the colour in the least coloured of the detail-rate window's captions.
+    int leastInACaption(const QColor& colour) {
+        FormView* view = viewOf(app->project().FormDet);
+        int least = std::numeric_limits<int>::max();
+        for (RadioButton& b : app->project().FormDet.RadioButtons) {
+            const QImage caption = view->widgetFor(b)->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < caption.height(); ++y)
+                for (int x = 0; x < caption.width(); ++x) n += caption.pixel(x, y) == colour.rgb();
+            least = std::min(least, n);
+        }
+        return least;
+    }
 };
+
+// The eight rate captions are in the grid colour on the background colour from the start,
+// and follow a new grid colour chosen in the colours window at once.
+TEST_F(ColoursOnScreen, TheDetailRateCaptionsShowTheGridColour) {
+    Project1& p = app->project();
+    app->dispatcher().runEvent(p.command(Command::N38Click));
+    ASSERT_TRUE(viewOf(p.FormDet)->isVisible());
+    const QColor grid = toQColor(p.state.GridColor);
+    EXPECT_GT(leastInACaption(grid), 20);
+
+    app->dispatcher().runEvent(p.command(Command::N22Click));
+    chooseColour(*viewOf(p.Form5), p.Form5.SpeedButtons[6], QColor(200, 40, 40));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leastInACaption(QColor(200, 40, 40)) > 20; },
+                                test::kEventWaitMs));
+    EXPECT_EQ(leastInACaption(grid), 0);
+    chooseColour(*viewOf(p.Form5), p.Form5.SpeedButtons[5], QColor(30, 60, 30));
+    // The background fills most of each caption's box.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leastInACaption(QColor(30, 60, 30)) > 228 * 18 / 2; },
+                                test::kEventWaitMs));
+    // For a person to look at, only when asked.
+    if (const char* folder = std::getenv("ZEADC_SCREENSHOT_DIR"))
+        viewOf(p.FormDet)->grab().save(QString::fromLocal8Bit(folder) + "/zeadc-detail-rate.png");
+}
 
 TEST_F(ColoursOnScreen, ADarkBackgroundAndBrightTracesAfterOk) {
     Project1& p = app->project();

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPrinter>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "pictures/ChartPictures.h"
 #include "pictures/JpegDecoder.h"
 #include "pictures/PictureFile.h"
+#include "pictures/PicturePage.h"
 #include "pictures/Unit4.h"
 #include "platform/Files.h"
 #include "qt/QtCanvas.h"
@@ -149,7 +151,6 @@ TEST_F(PicturesQt, ScreenPrintToPdfShowsTheChartCaptionAndDate) {
                            view);
     pictures.N9Click();
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
     EXPECT_TRUE(std::filesystem::exists("tmp.bmp"));
 
     ASSERT_TRUE(run("pdftotext -layout '" + pdf + "' page.txt"));
@@ -200,6 +201,72 @@ TEST_F(PicturesQt, ScreenPrintToPdfShowsTheChartCaptionAndDate) {
     // For a person to look at, only when asked.
     if (const char* dir = std::getenv("ZEADC_SCREENSHOT_DIR"))
         page.save(QString::fromUtf8(dir) + "/zeadc-screen-print.png");
+}
+
+// The PDF file of a print is written as every other file is: through a link to its
+// target, never over a read-only file, and never torn by a full disk.
+class PdfFile : public PicturesQt {
+  protected:
+    // Prints a page to the file, as the print command does, through the dispatcher.
+    void printTo(const std::string& name) {
+        QtPrinter printer([&](QPrinter& p, QWidget*) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(name));
+            return true;
+        });
+        h.dispatcher.runEvent([&] {
+            if (printer.printDialog())
+                printPicturePage(printer, Picture(80, 40, 0xFFFF0000u), kScreenPrintCaption,
+                                 DateTime{2008, 2, 1, 9, 5, 3});
+        });
+    }
+    static std::vector<std::string> entries(const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempWorkDir dir;
+    WindowHarness h;
+};
+
+TEST_F(PdfFile, ALinkStaysAndItsTargetIsWritten) {
+    std::filesystem::create_directory("shared");
+    writeFileAtomic("shared/page.pdf", "old");
+    std::filesystem::create_symlink("shared/page.pdf", "page.pdf");
+    printTo("page.pdf");
+    EXPECT_TRUE(h.boxView.texts.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink("page.pdf"));
+    EXPECT_EQ(readFilePrefix("shared/page.pdf", 5), "%PDF-");
+    EXPECT_EQ(entries("shared"), std::vector<std::string>{"page.pdf"});
+    EXPECT_EQ(entries("."), (std::vector<std::string>{"page.pdf", "shared"}));
+}
+
+TEST_F(PdfFile, AReadOnlyFileIsLeftAndSaidSoOnce) {
+    writeFileAtomic("page.pdf", "operator's");
+    std::filesystem::permissions("page.pdf", std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+    printTo("page.pdf");
+    ASSERT_EQ(h.boxView.texts.size(), 1u);
+    EXPECT_NE(h.boxView.texts[0].find("только для чтения"), std::string::npos)
+        << h.boxView.texts[0];
+    EXPECT_EQ(readWholeFile("page.pdf"), "operator's");
+    EXPECT_EQ(entries("."), std::vector<std::string>{"page.pdf"});
+}
+
+// A full disk, made by a child process's file-size limit: the old file stays whole, no
+// partial file is left beside it, and the failure names the file.
+TEST_F(PdfFile, AFullDiskLeavesTheOldFileAndNoPartialOne) {
+    writeFileAtomic("page.pdf", "old page");
+    const std::string command = std::string(ZEADC_PRINT_HELPER) + " '" +
+                                (dir.path() / "page.pdf").string() + "' 2000 > said.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "the failed write was not reported";
+    EXPECT_NE(readWholeFile("said.txt").find("page.pdf"), std::string::npos);
+    EXPECT_EQ(readWholeFile("page.pdf"), "old page");
+    EXPECT_EQ(entries("."), (std::vector<std::string>{"page.pdf", "said.txt"}));
 }
 
 TEST(QtFilterTest, WindowsFiltersBecomeQtFilters) {

@@ -230,15 +230,25 @@ TEST_F(SerialPty, HangUpMidPollClosesThePortReportsOnceAndGoesIdle) {
     EXPECT_TRUE(waitFor([&] { return sim->exited(); }));
 }
 
-// The whole program on this port: the adapter is pulled while measuring (the simulator
-// stops) and plugged in again (a new simulator on the same link path).
-TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator) {
-    startSimulator(constantWaves());
-    const std::string path = sim->portPath();
+// The whole program on the simulator's port, its events through the dispatcher as the
+// front end runs them.
+struct ProgramOnPort {
+    ProgramOnPort(QtSerialPort& port, QTimerEngine& engine)
+        : project(Services{port, engine, desktop, clock, speaker, canvas, shell, dispatcher, picker,
+                           fonts, pictures.services}) {
+        engine.run = [this](const std::function<void()>& f) { dispatcher.runTimer(f); };
+        dispatcher.runEvent([&] { project.create(); });
+    }
+    void openAndStart(const std::string& path, int baudIndex) {
+        project.Form2.ComboBox1.setText(path);
+        project.Form2.ComboBox2.setItemIndex(baudIndex);
+        dispatcher.runEvent([&] { project.Form2.Button2Click(); });
+        dispatcher.runEvent([&] { project.Form1.N2Click(); });
+    }
+
     test::RecordingBoxes boxView;
     MessageBoxes boxes{boxView};
     EventDispatcher dispatcher{boxes};
-    engine.run = [&](const std::function<void()>& f) { dispatcher.runTimer(f); };
     FixedDesktop desktop{{1920, 1080}};
     FixedClock clock{DateTime{2007, 1, 1, 12, 0, 0, 0, 2}};
     test::RecordingSpeaker speaker;
@@ -247,13 +257,18 @@ TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator)
     test::ScriptedPicker picker;
     test::ScriptedFonts fonts;
     test::FakePictureServices pictures;
-    Project1 p(Services{*port, engine, desktop, clock, speaker, canvas, shell, dispatcher, picker,
-                        fonts, pictures.services});
-    dispatcher.runEvent([&] { p.create(); });
-    p.Form2.ComboBox1.setText(path);
-    p.Form2.ComboBox2.setItemIndex(12);
-    dispatcher.runEvent([&] { p.Form2.Button2Click(); });
-    dispatcher.runEvent([&] { p.Form1.N2Click(); });
+    Project1 project;
+};
+
+// The whole program on this port: the adapter is pulled while measuring (the simulator
+// stops) and plugged in again (a new simulator on the same link path).
+TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator) {
+    startSimulator(constantWaves());
+    const std::string path = sim->portPath();
+    ProgramOnPort program(*port, engine);
+    Project1& p = program.project;
+    test::RecordingBoxes& boxView = program.boxView;
+    program.openAndStart(path, 12);
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= 20; }));
 
     sim->stop();
@@ -287,8 +302,28 @@ TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator)
     ASSERT_TRUE(waitFor([&] { return p.state.RawCount[4] != 0; }));
     EXPECT_EQ(p.state.RawCount, (std::array<std::int32_t, 5>{101, 202, 303, 404, 1023}));
     EXPECT_EQ(boxView.texts.size(), 1u);
-    dispatcher.runEvent([&] { p.Form1.N3Click(); });
+    program.dispatcher.runEvent([&] { p.Form1.N3Click(); });
     port->close();
+}
+
+// A write finds the line dead before its read error shows (the output commands go out
+// twice a second): the operator still gets the one "link lost" box and no write error.
+TEST_F(SerialPty, AWriteOnALostLineRaisesOnlyTheLinkLostBox) {
+    startSimulator(constantWaves());
+    ProgramOnPort program(*port, engine);
+    Project1& p = program.project;
+    program.openAndStart(sim->portPath(), 12);
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= 5; }));
+
+    sim->stop();
+    program.dispatcher.runEvent([&] { p.link.klu4i(); });
+    ASSERT_TRUE(waitFor([&] { return p.Form2.reconnecting(); }));
+    ASSERT_EQ(program.boxView.texts.size(), 1u) << program.boxView.texts.front();
+    const std::string& text = program.boxView.texts.front();
+    EXPECT_NE(text.find("Связь с портом потеряна"), std::string::npos) << text;
+    EXPECT_NE(text.find(sim->portPath()), std::string::npos) << text;
+    EXPECT_FALSE(p.Form1.Timer1.enabled());
+    program.dispatcher.runEvent([&] { p.Form2.Button1Click(); });
 }
 
 TEST_F(SerialPty, EveryBaudRateOfTheListOpens) {
