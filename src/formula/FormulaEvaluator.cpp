@@ -40,9 +40,8 @@ void TFormulaEvaluator::parse() {
     if (tree_) program_.emplace(*tree_);
 }
 
-long double TFormulaEvaluator::Evaluate(std::span<const long double> values) const {
-    if (!program_) throw AppError("Формула не задана");
-    return program_->evaluate(values);
+void TFormulaEvaluator::throwWithoutFormula() {
+    throw AppError("Формула не задана");
 }
 
 }  // namespace zeadc

@@ -51,10 +51,15 @@ class TFormulaEvaluator {
     // division by zero, an invalid operation or overflow: those raised by the floating-point
     // flags anywhere in the computation. Values that are infinite or NaN are taken as they
     // are (a NaN may pass through to the result, an infinity may vanish, as in 1/v1).
-    long double Evaluate(std::span<const long double> values) const;
+    long double Evaluate(std::span<const long double> values) const {
+        if (!program_) [[unlikely]]
+            throwWithoutFormula();
+        return program_->evaluate(values);
+    }
 
   private:
     void parse();
+    [[noreturn]] static void throwWithoutFormula();
 
     MessageSink showMessage_;
     std::string formula_;

@@ -56,7 +56,7 @@ std::uint32_t binaryOp(NodeKind kind) {
 
 }  // namespace
 
-FormulaProgram::FormulaProgram(const ExprNode& tree) {
+FormulaProgram::FormulaProgram(const ExprNode& tree) : steps_(FormulaSteps::of(tree)) {
     compile(tree);
 }
 
@@ -136,15 +136,17 @@ void FormulaProgram::convertLiterals(char separator) const {
         literal.magnitude = magnitude.value_or(0);
         literalsConvert_ = literalsConvert_ && literal.converts;
     }
+    literalValues_.resize(literals_.size());
+    for (std::size_t i = 0; i < literals_.size(); ++i) literalValues_[i] = literals_[i].value;
     literalSeparator_ = separator;
 }
 
 long double FormulaProgram::evaluate(std::span<const long double> values) const {
-    if (unknownVariable_ || variableCount_ > static_cast<std::int64_t>(values.size()))
+    if (unknownVariable_ || variableCount_ > static_cast<std::int64_t>(values.size())) [[unlikely]]
         throw AppError("Нет значения переменной формулы");
-    if (const char separator = decimalSeparator(); separator != literalSeparator_)
+    if (const char separator = decimalSeparator(); separator != literalSeparator_) [[unlikely]]
         convertLiterals(separator);
-    if (!literalsConvert_)
+    if (!literalsConvert_) [[unlikely]]
         for (const Literal& literal : literals_)
             if (!literal.converts) strToFloat(literal.text);  // throws its ConversionError
 
@@ -154,18 +156,22 @@ long double FormulaProgram::evaluate(std::span<const long double> values) const 
     // later step could hide such a value; so a run of finite values that ends finite has
     // raised none of the three. Anything else (an error, or values given that are infinite
     // or NaN) is decided by the flags, which also name the error.
-    if (readsOnlyFiniteValues(values)) {
-        const long double result = run<true>(values);
-        if (std::isfinite(result)) return result;
+    if (readsOnlyFiniteValues(values)) [[likely]] {
+        const long double result =
+            steps_ ? steps_->run(values.data(), literalValues_.data()) : run<true>(values);
+        if (std::isfinite(result)) [[likely]]
+            return result;
     }
     return evaluateWithFlags(values);
 }
 
 bool FormulaProgram::readsOnlyFiniteValues(std::span<const long double> values) const {
-    // Literals are finite: a literal beyond the extended range does not convert.
+    // Literals are finite: a literal beyond the extended range does not convert. One pass
+    // without branches: the values are few.
+    bool finite = true;
     for (std::int64_t i = 0; i < variableCount_; ++i)
-        if (!isFiniteNumber(values[static_cast<std::size_t>(i)])) return false;
-    return true;
+        finite &= isFiniteNumber(values[static_cast<std::size_t>(i)]);
+    return finite;
 }
 
 long double FormulaProgram::evaluateWithFlags(std::span<const long double> values) const {
@@ -282,63 +288,9 @@ long double FormulaProgram::run(std::span<const long double> values) const {
             case kNegate:
                 acc = -acc;
                 break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Cos):
-                acc = cosine(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Sin):
-                acc = sine(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Tg):
-                acc = tangent(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Ctg):
-                acc = 1.0L / tangent(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Abs):
-                acc = std::fabs(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Sgn):
-                acc = acc > 0 ? 1.0L : (acc < 0 ? -1.0L : 0.0L);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Sqrt):
-                acc = std::sqrt(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Ln):
-                acc = std::log(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Exp):
-                acc = std::exp(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::ArcSin):
-                acc = std::atan2(acc, std::sqrt(1.0L - acc * acc));
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::ArcCos):
-                acc = std::atan2(std::sqrt(1.0L - acc * acc), acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::ArcTg):
-                acc = std::atan2(acc, 1.0L);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::ArcCtg):
-                acc = kHalfPi - std::atan(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Sh):
-                acc = hyperbolicSine(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Ch):
-                acc = hyperbolicCosine(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Th):
-                acc = hyperbolicTangent(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Cth):
-                acc = hyperbolicCotangent(acc);
-                break;
-            case kFunction + static_cast<std::uint32_t>(NodeKind::Heaviside):
-                acc = acc >= 0 ? 1.0L : 0.0L;
-                break;
             default:
-                // The remaining codes of the function range have no function: 0.
-                acc = 0.0L;
+                // The function range: the function of the register.
+                acc = functionOf(static_cast<NodeKind>(in.op - kFunction), acc);
                 break;
         }
     }

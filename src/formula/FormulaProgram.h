@@ -4,11 +4,13 @@
 // a loop that keeps the newest value in a register, run in 80-bit extended precision.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "formula/FormulaParser.h"
+#include "formula/FormulaSteps.h"
 
 namespace zeadc {
 
@@ -46,12 +48,16 @@ class FormulaProgram {
     long double run(std::span<const long double> values) const;
 
     std::vector<Instruction> program_;
+    // The same formula as steps, for the finite values of the fast way; none for a tree too
+    // deep for them.
+    std::optional<FormulaSteps> steps_;
     std::size_t stackDepth_ = 0;
     bool unknownVariable_ = false;
     std::int64_t variableCount_ = 0;  // highest variable index + 1
     // Literals are converted with the decimal separator in force at evaluation; the values
     // are kept until the separator changes.
     mutable std::vector<Literal> literals_;
+    mutable std::vector<long double> literalValues_;  // the values of literals_, for the steps
     mutable char literalSeparator_ = '\0';
     mutable bool literalsConvert_ = true;
 };
