@@ -30,6 +30,20 @@ inline void readAgainFromMemory() {
     __asm__ __volatile__("" ::: "memory");
 }
 
+// The two parts of an x87 extended value, read from memory.
+struct ExtendedBits {
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+};
+inline ExtendedBits bitsOf(const long double& value) {
+    ExtendedBits bits{};
+    std::memcpy(&bits.significand, &value, sizeof bits.significand);
+    std::memcpy(&bits.signAndExponent,
+                reinterpret_cast<const char*>(&value) + sizeof bits.significand,
+                sizeof bits.signAndExponent);
+    return bits;
+}
+
 inline long double invalidOperation() {
     std::feraiseexcept(FE_INVALID);
     return std::numeric_limits<long double>::quiet_NaN();
@@ -74,11 +88,7 @@ inline long double hyperbolicCotangent(const long double& x) {
 // precision setting of the x87 unit plays a part, as with a truncation.
 inline std::optional<std::uint32_t> wholeMagnitude(const long double& y) {
     if (!(std::fabs(y) <= 2147483647.0L)) return std::nullopt;
-    std::uint64_t significand = 0;  // y = significand * 2^(exponent - 63)
-    std::uint16_t signAndExponent = 0;
-    std::memcpy(&significand, &y, sizeof significand);
-    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&y) + sizeof significand,
-                sizeof signAndExponent);
+    const auto [significand, signAndExponent] = bitsOf(y);  // y = significand * 2^(exponent - 63)
     if (significand == 0) return 0U;
     const int exponent = (signAndExponent & 0x7FFF) - 16383;
     if (exponent < 0) return std::nullopt;   // between 0 and 1
@@ -126,10 +136,7 @@ inline long double power(long double x, const long double& y) {
 }
 
 inline bool signBitOf(const long double& value) {
-    std::uint16_t signAndExponent = 0;
-    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + sizeof(std::uint64_t),
-                sizeof signAndExponent);
-    return (signAndExponent & 0x8000U) != 0;
+    return (bitsOf(value).signAndExponent & 0x8000U) != 0;
 }
 
 // power<true> for a finite base and a finite exponent that lies in memory, with the tests on
@@ -153,11 +160,7 @@ inline long double finitePower(long double x, const long double& y) {
 // exponent of all ones is an infinity or a NaN, and a nonzero exponent without the explicit
 // integer bit is an encoding the x87 refuses as an invalid operand.
 inline bool isFiniteNumber(const long double& value) {
-    std::uint64_t significand = 0;
-    std::uint16_t signAndExponent = 0;
-    std::memcpy(&significand, &value, sizeof significand);
-    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
-                sizeof signAndExponent);
+    const auto [significand, signAndExponent] = bitsOf(value);
     const unsigned exponent = signAndExponent & 0x7FFFU;
     if (exponent == 0x7FFFU) return false;
     return exponent == 0 || (significand >> 63) != 0;
