@@ -155,12 +155,15 @@ long double FormulaProgram::evaluate(std::span<const long double> values) const 
     // finite (FormulaLibraryFlagsTest checks the library's part), and the run stops where a
     // later step could hide such a value; so a run of finite values that ends finite has
     // raised none of the three. Anything else (an error, or values given that are infinite
-    // or NaN) is decided by the flags, which also name the error.
-    if (readsOnlyFiniteValues(values)) [[likely]] {
-        const long double result =
-            steps_ ? steps_->run(values.data(), literalValues_.data()) : run<true>(values);
+    // or NaN) is decided by the flags, which also name the error. The steps stop at values
+    // given that are not finite as well, so they need no look at the values first.
+    if (steps_) [[likely]] {
+        const long double result = steps_->run(values.data(), literalValues_.data());
         if (std::isfinite(result)) [[likely]]
             return result;
+    } else if (readsOnlyFiniteValues(values)) {
+        const long double result = run<true>(values);
+        if (std::isfinite(result)) return result;
     }
     return evaluateWithFlags(values);
 }

@@ -53,7 +53,10 @@ ZEADC_IN_STEP long double valueOf(const Operand& o, const long double* v, const 
         return FormulaSteps::leaf(o.x, v, k);
     } else {
         constexpr auto op = static_cast<Op>(static_cast<int>(form) - static_cast<int>(Form::Add));
-        return apply<op>(FormulaSteps::leaf(o.x, v, k), FormulaSteps::leaf(o.y, v, k));
+        const long double& y = FormulaSteps::leaf(o.y, v, k);
+        if constexpr (op == Op::Divide)
+            if (stops(y)) return kStopped;
+        return apply<op>(FormulaSteps::leaf(o.x, v, k), y);
     }
 }
 
@@ -71,9 +74,8 @@ long double binary(const Step& s, const long double* v, const long double* k) {
         l = valueOf<left>(s.left, v, k);
         r = valueOf<right>(s.right, v, k);
     }
-    // A worked-out divisor that is not finite would vanish from the quotient. Leaves are
-    // finite.
-    if constexpr (op == Op::Divide && right != Form::Leaf)
+    // A divisor that is not finite would vanish from the quotient.
+    if constexpr (op == Op::Divide)
         if (stops(r)) return kStopped;
     return apply<op>(l, r);
 }
@@ -102,8 +104,9 @@ long double function(const Step& s, const long double* v, const long double* k) 
 template <Form form>
 long double raise(const Step& s, const long double* v, const long double* k) {
     const long double base = valueOf<form>(s.left, v, k);
-    if (stops(base)) return kStopped;
-    return finitePower(base, FormulaSteps::leaf(s.right.x, v, k));
+    const long double& exponent = FormulaSteps::leaf(s.right.x, v, k);
+    if (stops(base) || stops(exponent)) return kStopped;
+    return finitePower(base, exponent);
 }
 
 // A formula that is one leaf or one pair of leaves.

@@ -28,9 +28,10 @@ class FormulaSteps {
     FormulaSteps& operator=(const FormulaSteps&) = delete;
 
     // The value of the formula, variable k read from values[k] and literal k from
-    // literals[k], all of them finite. Where a value that is not finite reaches a step that
-    // could hide it (a divisor, a function's argument, a power's base) the result is a NaN,
-    // as the flat program stops there.
+    // literals[k]. Where a value that is not finite reaches a step that could hide it (a
+    // divisor, a function's argument, a power's base or exponent) the result is a NaN, as
+    // the flat program stops there; + - * carry such a value on to the result. So a result
+    // that is finite came from finite values only, by the same steps as the flat program's.
     long double run(const long double* values, const long double* literals) const {
         return root_->function(*root_, values, literals);
     }
