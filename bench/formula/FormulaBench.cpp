@@ -1,17 +1,24 @@
 // Parsing and evaluating typical output formulas, ours against muparser on the same
-// formulas and values. Prints ours/muparser time ratios after the table (the medians when
-// run with --benchmark_repetitions); evaluation should not be slower than muparser's.
-// Compiled times each formula written out in C++ in extended precision with the same
-// library calls: the floor for any evaluator of ours, as muparser works in double.
+// formulas and values, and against each formula written out in C++ in extended precision
+// with the same library calls: the floor for any evaluator of ours (muparser works in
+// double). Prints ours/muparser time ratios after the table, then evaluate/floor for each
+// formula, which should be at most 1.5. With --benchmark_repetitions the ratios come from
+// the fastest repetition of each, the one the shared machine disturbed least; with
+// --benchmark_enable_random_interleaving the repetitions of all benchmarks take turns.
+// The last lines, "figure NAME VALUE", are what bench/against-base.sh sets beside the same
+// figures of another revision.
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formula/FormulaEvaluator.h"
 #include "platform/Conversions.h"
@@ -106,23 +113,27 @@ void Compiled(benchmark::State& state) {
     }
 }
 
-BENCHMARK(OursParse)->DenseRange(0, kFormulas.size() - 1);
-BENCHMARK(MuparserParse)->DenseRange(0, kFormulas.size() - 1);
-BENCHMARK(OursEvaluate)->DenseRange(0, kFormulas.size() - 1);
-BENCHMARK(MuparserEvaluate)->DenseRange(0, kFormulas.size() - 1);
-BENCHMARK(Compiled)->DenseRange(0, kFormulas.size() - 1);
+double fastest(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
 
-// Keeps each benchmark's CPU time per iteration, the median of the repetitions where there
-// are several, to compare the two evaluators afterwards.
+BENCHMARK(OursParse)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
+BENCHMARK(MuparserParse)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
+BENCHMARK(OursEvaluate)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
+BENCHMARK(MuparserEvaluate)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
+BENCHMARK(Compiled)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
+
+// Keeps each benchmark's CPU time per iteration, the fastest of the repetitions where there
+// are several, to compare the evaluators afterwards.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
                 times_[name] = run.GetAdjustedCPUTime();
-                medians_[name] = true;
-            } else if (run.run_type == Run::RT_Iteration && !medians_[name]) {
+                fastest_[name] = true;
+            } else if (run.run_type == Run::RT_Iteration && !fastest_[name]) {
                 times_[name] = run.GetAdjustedCPUTime();
             }
         }
@@ -149,9 +160,34 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
     }
 
+    // Evaluation against the formula written out in C++; false when one is over the target.
+    bool printFloorRatios() const {
+        constexpr double kTarget = 1.5;
+        bool met = true;
+        std::vector<std::pair<std::string, double>> figures;
+        std::printf("\nevaluate / written out in C++, time per call (CPU time), target <= %.1f\n",
+                    kTarget);
+        for (std::size_t i = 0; i < kFormulas.size(); ++i) {
+            const std::string index = "/" + std::to_string(i);
+            const auto ours = times_.find("OursEvaluate" + index);
+            const auto floor = times_.find("Compiled" + index);
+            if (ours == times_.end() || floor == times_.end()) continue;
+            const double ratio = ours->second / floor->second;
+            met = met && ratio <= kTarget;
+            std::printf("%-30s %8.1f ns / %8.1f ns = %.2f %s\n", kFormulas[i].ours, ours->second,
+                        floor->second, ratio, ratio <= kTarget ? "met" : "MISSED");
+            figures.emplace_back("evaluate/floor_" + std::to_string(i), ratio);
+            figures.emplace_back("evaluate_ns_" + std::to_string(i), ours->second);
+        }
+        std::printf("\n");
+        for (const auto& [name, value] : figures)
+            std::printf("figure %s %.3f\n", name.c_str(), value);
+        return met;
+    }
+
   private:
     std::map<std::string, double> times_;
-    std::map<std::string, bool> medians_;
+    std::map<std::string, bool> fastest_;
 };
 
 }  // namespace
@@ -162,6 +198,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
+    const bool met = reporter.printFloorRatios();
     benchmark::Shutdown();
-    return 0;
+    return met ? 0 : 1;
 }

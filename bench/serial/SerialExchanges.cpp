@@ -1,12 +1,19 @@
 // Exchanges per second of the poll loop (QtSerialPort + DeviceLink in a Qt event loop)
 // through a pseudo-terminal against zeadc-sim, beside a minimal blocking request-reply loop
-// over the same pseudo-terminal, which is what this machine can do at best. Unpaced the
-// poll loop should reach at least half of that; with the simulator paced at 115200 and
-// 256000 baud, at least 95% of the line rate (3 bytes of 10 bits per exchange).
+// over the same pseudo-terminal, which is what this machine can do at best. With the
+// simulator paced at 300, 9600, 115200 and 256000 baud the poll loop should reach at least
+// 95% of the blocking loop's exchanges a second; unpaced at least half.
+//
+// Then the readings the poll loop files on paced lines whose replies come a byte at a time
+// with a stray byte in front of every seventh, the output commands going out twice a
+// second as in the program: every reading should be its channel's.
 //
 // Then the CPU time per exchange, unpaced: the blocking loop, the bare poll loop and the
 // whole program (its windows on the offscreen platform, measuring with the emulator off).
 // The program should spend at most 1.5 times what the blocking loop spends.
+//
+// The last lines, "figure NAME VALUE", are what bench/against-base.sh sets beside the same
+// figures of another revision.
 //
 // Usage: bench_serial_exchanges [seconds per measurement, default 1] [program]
 // With "program" only the program is measured (for a profiler).
@@ -24,6 +31,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +43,7 @@
 #include <vector>
 
 #include "device/DeviceLink.h"
+#include "platform/Timer.h"
 #include "qt/App.h"
 #include "qt/QtSerialPort.h"
 #include "support/SimulatorProcess.h"
@@ -62,6 +71,28 @@ double cpuSeconds() {
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
+
+// Exchanges a second between the first reply and the last one: at a slow rate a window
+// of whole seconds would count a fraction of an exchange as one.
+class ReplyClock {
+  public:
+    ReplyClock() { clock_.start(); }
+    void reply() {
+        const qint64 now = clock_.nsecsElapsed();
+        if (replies_++ == 0) first_ = now;
+        last_ = now;
+    }
+    long replies() const { return replies_; }
+    double perSecond() const {
+        return replies_ > 1 ? (replies_ - 1) / ((last_ - first_) / 1e9) : 0;
+    }
+
+  private:
+    QElapsedTimer clock_;
+    long replies_ = 0;
+    qint64 first_ = 0;
+    qint64 last_ = 0;
+};
 
 // A measured run: exchanges per second of wall time and CPU microseconds per exchange.
 struct Rate {
@@ -95,6 +126,7 @@ Rate blockingExchanges(const std::string& path, double seconds) {
     ::tcsetattr(fd, TCSANOW, &t);
     long exchanges = 0;
     int channel = 0;
+    ReplyClock replies;
     const double cpu0 = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
@@ -109,12 +141,15 @@ Rate blockingExchanges(const std::string& path, double seconds) {
             got += static_cast<int>(n);
         }
         ++exchanges;
+        replies.reply();
     }
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = cpuSeconds() - cpu0;
     ::close(fd);
-    return rateOf(static_cast<double>(exchanges), elapsed, cpu);
+    Rate rate = rateOf(static_cast<double>(exchanges), elapsed, cpu);
+    rate.perSecond = replies.perSecond();
+    return rate;
 }
 
 // The least an event loop can do: wait in poll(2) for the reply, read it, write the next
@@ -177,8 +212,13 @@ Rate pollLoopExchanges(const std::string& path, int baudIndex, double seconds) {
     QTimerEngine engine;
     bool measuring = false;
     long replies = 0;
+    ReplyClock clockOfReplies;
     DeviceLink link(
-        state, port, engine, [&] { return measuring; }, [&](const std::string&) { ++replies; });
+        state, port, engine, [&] { return measuring; },
+        [&](const std::string&) {
+            ++replies;
+            clockOfReplies.reply();
+        });
     port.onRxChar = [&](int n) { link.SerialPort1RxChar(n); };
     port.setPort(path);
     port.setBaudIndex(baudIndex);
@@ -195,7 +235,63 @@ Rate pollLoopExchanges(const std::string& path, int baudIndex, double seconds) {
     const double cpu = cpuSeconds() - cpu0;
     measuring = false;
     port.close();
-    return rateOf(static_cast<double>(replies), elapsed, cpu);
+    Rate rate = rateOf(static_cast<double>(replies), elapsed, cpu);
+    rate.perSecond = clockOfReplies.perSecond();
+    return rate;
+}
+
+// Readings of the poll loop on a faulty line: each channel answers a constant whose two
+// bytes differ from every other channel's, so a shifted frame never looks right.
+constexpr std::array<int, 5> kDistinctCounts = {0x0155, 0x0266, 0x0377, 0x0188, 0x0299};
+
+struct Readings {
+    long correct = 0;
+    long other = 0;  // anything but the channel's own constant
+    long resends = 0;
+    double correctShare() const {
+        return correct + other > 0 ? static_cast<double>(correct) / (correct + other) : 0;
+    }
+};
+
+Readings faultyLineReadings(int baud, int baudIndex, long wanted, double seconds) {
+    std::vector<std::string> options;
+    for (int k = 1; k <= 5; ++k)
+        options.insert(
+            options.end(),
+            {"--wave", std::to_string(k) + "=const:" + std::to_string(kDistinctCounts[k - 1])});
+    options.insert(options.end(), {"--baud", std::to_string(baud), "--split=0", "--stray=7"});
+    test::SimulatorProcess sim(ZEADC_SIM_PATH, options, test::SimulatorProcess::Log::None);
+    MeasurementState state;
+    QtSerialPort port(std::vector<std::string>{});
+    QTimerEngine engine;
+    bool measuring = false;
+    Readings readings;
+    QEventLoop loop;
+    DeviceLink link(
+        state, port, engine, [&] { return measuring; },
+        [&](const std::string& status) {
+            if (status == kStatusNoLink) ++readings.resends;
+            if (status != kStatusExchanging || state.PollIndex < 1 || state.PollIndex > 5) return;
+            const auto channel = static_cast<std::size_t>(state.PollIndex - 1);
+            ++(state.RawCount[channel] == kDistinctCounts[channel] ? readings.correct
+                                                                   : readings.other);
+            if (readings.correct + readings.other >= wanted) loop.quit();
+        });
+    port.onRxChar = [&](int n) { link.SerialPort1RxChar(n); };
+    Timer outputs(engine, "Timer3", 500, true);
+    outputs.onTimer = [&] { link.klu4i(); };
+    port.setPort(sim.portPath());
+    port.setBaudIndex(baudIndex);
+    port.open();
+    state.PollIndex = 0;
+    link.Button1Click();
+    measuring = true;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    measuring = false;
+    outputs.setEnabled(false);
+    port.close();
+    return readings;
 }
 
 void runFor(double seconds) {
@@ -239,7 +335,12 @@ struct Row {
     const char* name;
     long baud;
     int baudIndex;
+    double minimumSeconds;  // long enough for a few dozen exchanges
 };
+
+void figure(const std::string& name, double value) {
+    std::printf("figure %s %.3f\n", name.c_str(), value);
+}
 
 }  // namespace
 
@@ -262,24 +363,54 @@ int main(int argc, char** argv) {
         return 0;
     }
     bool met = true;
-    std::printf("%-10s %14s %14s %14s %8s %s\n", "line", "blocking/s", "poll loop/s", "limit/s",
-                "ratio", "target");
+    std::vector<std::string> figures;
+    std::printf("%-10s %14s %14s %14s %8s %s\n", "line", "blocking/s", "poll loop/s",
+                "line limit/s", "ratio", "target");
     Rate unpacedBlocking, unpacedPoll;
     for (const Row row :
-         {Row{"unpaced", 0, 14}, Row{"115200", 115200, 12}, Row{"256000", 256000, 14}}) {
+         {Row{"300", 300, 1, 4.0}, Row{"9600", 9600, 6, 1.0}, Row{"115200", 115200, 12, 1.0},
+          Row{"256000", 256000, 14, 1.0}, Row{"unpaced", 0, 14, 1.0}}) {
         const auto sim = startSimulator(row.baud);
+        const double window = std::max(seconds, row.minimumSeconds);
+        // At 300 baud a round takes seconds: fewer rounds, each a long one.
+        const int rounds = row.baud > 0 && row.baud < 1200 ? 2 : kRounds;
         Rate blocking, poll;
-        for (int round = 0; round < kRounds; ++round) {
-            blocking.keepBest(blockingExchanges(sim->portPath(), seconds));
-            poll.keepBest(pollLoopExchanges(sim->portPath(), row.baudIndex, seconds));
+        for (int round = 0; round < rounds; ++round) {
+            blocking.keepBest(blockingExchanges(sim->portPath(), window));
+            poll.keepBest(pollLoopExchanges(sim->portPath(), row.baudIndex, window));
         }
         if (row.baud == 0) unpacedBlocking = blocking, unpacedPoll = poll;
-        const double limit = row.baud > 0 ? row.baud / 30.0 : blocking.perSecond;
-        const double ratio = poll.perSecond / limit;
+        const double ratio = blocking.perSecond > 0 ? poll.perSecond / blocking.perSecond : 0;
         const double target = row.baud > 0 ? 0.95 : 0.5;
         met = met && ratio >= target;
-        std::printf("%-10s %14.0f %14.0f %14.0f %8.3f >= %.2f %s\n", row.name, blocking.perSecond,
-                    poll.perSecond, limit, ratio, target, ratio >= target ? "met" : "MISSED");
+        std::printf("%-10s %14.1f %14.1f %14.1f %8.3f >= %.2f %s\n", row.name, blocking.perSecond,
+                    poll.perSecond, row.baud > 0 ? row.baud / 30.0 : 0.0, ratio, target,
+                    ratio >= target ? "met" : "MISSED");
+        std::fflush(stdout);
+        figures.push_back("exchanges/s_" + std::string(row.name) + " " +
+                          std::to_string(poll.perSecond));
+        figures.push_back("poll/blocking_" + std::string(row.name) + " " + std::to_string(ratio));
+    }
+
+    std::printf(
+        "\nReadings with a stray byte before every 7th reply and every reply a byte at a "
+        "time,\nthe output commands twice a second\n");
+    std::printf("%-10s %9s %9s %9s %9s %s\n", "line", "readings", "correct", "other", "resends",
+                "target");
+    for (const Row row :
+         {Row{"300", 300, 1, 20.0}, Row{"9600", 9600, 6, 10.0}, Row{"115200", 115200, 12, 10.0}}) {
+        // A few dozen replies of each stray cycle at the slow rate, more where they are cheap.
+        const long wanted = row.baud < 1200 ? 35 : 700;
+        const Readings r = faultyLineReadings(static_cast<int>(row.baud), row.baudIndex, wanted,
+                                              std::max(seconds, row.minimumSeconds));
+        const bool ok = r.other == 0 && r.correct > 0;
+        met = met && ok;
+        std::printf("%-10s %9ld %8.2f%% %9ld %9ld 100%% %s\n", row.name, r.correct + r.other,
+                    100 * r.correctShare(), r.other, r.resends, ok ? "met" : "MISSED");
+        std::fflush(stdout);
+        figures.push_back("correct%_" + std::string(row.name) + " " +
+                          std::to_string(100 * r.correctShare()));
+        figures.push_back("resends_" + std::string(row.name) + " " + std::to_string(r.resends));
     }
 
     // The blocking loop and the program take turns on one simulator, so that both meet
@@ -316,5 +447,10 @@ int main(int argc, char** argv) {
                 median(screenMs));
     std::printf("program / blocking: %.2f <= %.1f %s\n", cpuRatio, kCpuTarget,
                 cpuRatio <= kCpuTarget ? "met" : "MISSED");
+    std::printf("\n");
+    for (const std::string& f : figures) std::printf("figure %s\n", f.c_str());
+    figure("us/exchange_blocking", median(blockingUs));
+    figure("us/exchange_program", median(programUs));
+    figure("program/blocking_cpu", cpuRatio);
     return met ? 0 : 1;
 }

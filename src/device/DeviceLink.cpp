@@ -66,10 +66,17 @@ void DeviceLink::SerialPort1RxChar(int count) {
     // While not measuring the bytes stay in the port's buffer for the next accepted event.
     if (!measuring_()) return;
     try {
-        reply_ += port_.read(count);
+        const std::string piece = port_.read(count);
+        if (piece.empty()) return;
+        reply_ += piece;
         ++replyPieces_;
-        // A reply split over several events is joined before it counts.
-        if (reply_.size() < 2) return;
+        // A reply split over several events is joined before it counts. While its bytes
+        // come the reply time runs from the newest one, so a slow line is not asked again
+        // in the middle of a reply.
+        if (reply_.size() < 2) {
+            armReplyTimer();
+            return;
+        }
         if (replyPieces_ == 1 && splitLineReplies_ == 0) {
             replyComplete();
             return;
@@ -79,6 +86,9 @@ void DeviceLink::SerialPort1RxChar(int count) {
         // On a line that splits replies, one read may also join the late tail of the last
         // reply to the head of this one, so every reply waits for quiet there.
         // There a late last byte is what misframes, so the wait is longer.
+        // The reply is in: from here the quiet wait alone ends it. A resend now would
+        // throw the complete reply away.
+        replyTimer_.setEnabled(false);
         const int gap = quietGapMs(port_.baudIndex());
         quietTimer_.setEnabled(false);
         quietTimer_.setInterval(splitLineReplies_ > 0 ? kSplitLineQuietFactor * gap : gap);

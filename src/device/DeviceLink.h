@@ -57,7 +57,9 @@ class DeviceLink {
     int ReplyLo() const { return replyLo_; }
     // Bytes that came after the request and are not filed yet.
     const std::string& partialReply() const { return reply_; }
-    // Runs the reply time-out; armed after every request, idle once it finds nothing to await.
+    // Runs the reply time-out: armed after every request and again at each piece of a reply
+    // still short of two bytes, stopped while the quiet wait ends a reply, idle once it
+    // finds nothing to await.
     Timer& ReplyTimer() { return replyTimer_; }
     // Ends a reply that came in pieces once the line has been quiet for quietGapMs.
     Timer& QuietTimer() { return quietTimer_; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "support/FakeSerialPort.h"
 
 namespace zeadc {
@@ -42,11 +44,13 @@ class DeviceLinkTest : public ::testing::Test {
     std::string status;
     // Every reply filed: the channel it went to and its count.
     std::vector<std::pair<int, int>> filed;
+    int timeouts = 0;
     DeviceLink link{state, port, scheduler, [this] { return measuring; },
                     [this](const std::string& s) {
                         status = s;
                         if (s == kStatusExchanging)
                             filed.emplace_back(state.PollIndex, state.LastCount);
+                        if (s == kStatusNoLink) ++timeouts;
                     }};
 };
 
@@ -303,6 +307,102 @@ TEST_F(DeviceLinkTest, LateReplyAfterAResendIsNotTakenForTheNextChannel) {
     EXPECT_EQ(state.RawCount[2], 250);
     EXPECT_EQ(port.takeWritten(), "4");
 }
+
+TEST_F(DeviceLinkTest, NoResendWhileAReplyInPiecesIsArriving) {
+    port.setBaudIndex(0);  // 110 baud: the quiet wait is a good part of the reply time
+    start();
+    port.takeWritten();
+    // The high byte comes late; the reply time runs again from it.
+    scheduler.advance(timeout() - 10);
+    port.arrive("\x01");
+    scheduler.advance(timeout() - 1);
+    EXPECT_EQ(port.takeWritten(), "");
+    // The low byte completes the reply; the quiet wait that ends it outlasts the reply time
+    // the request began with, and nothing is sent meanwhile.
+    port.arrive("\xFF");
+    EXPECT_FALSE(scheduler.armed(link.ReplyTimer()));
+    scheduler.advance(quietGapMs(0) - 1);
+    EXPECT_EQ(port.takeWritten(), "");
+    scheduler.advance(1);
+    EXPECT_EQ(state.RawCount[0], 511);
+    EXPECT_EQ(port.takeWritten(), "2");
+    EXPECT_EQ(timeouts, 0);
+    // A high byte with nothing after it is still asked again a reply time later.
+    port.arrive("\x02");
+    scheduler.advance(timeout());
+    EXPECT_EQ(port.takeWritten(), "2");
+    EXPECT_EQ(timeouts, 1);
+}
+
+// The converter on a slow line, in virtual time: each byte either way takes its byte time
+// on one shared line, the device answers a request once it is through, and every reply
+// byte comes in a receive event of its own, a pause after the one before.
+struct SlowLineCase {
+    const char* name;
+    int baudIndex;
+    int pauseMs;     // between the bytes of a reply
+    int strayEvery;  // a stray byte in front of every n-th reply; 0: none
+    bool outputs;    // the six output commands every 500 ms, as the program sends them
+    friend void PrintTo(const SlowLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SlowLine : public DeviceLinkTest, public ::testing::WithParamInterface<SlowLineCase> {
+  protected:
+    static int countOf(int channel) { return 0x0100 * (channel % 4) + 0x11 * channel; }
+
+    // Plays the line for ms milliseconds; returns the requests the device received.
+    std::string play(int ms) {
+        const SlowLineCase& c = GetParam();
+        port.setBaudIndex(c.baudIndex);
+        const int byteMs = (10 * 1000 + kBaudRates[c.baudIndex] - 1) / kBaudRates[c.baudIndex];
+        Timer outputs(scheduler, "Timer3", 500, c.outputs);
+        outputs.onTimer = [this] { link.klu4i(); };
+        std::deque<std::pair<std::int64_t, char>> toHost;  // when each byte is through
+        std::int64_t lineFree = 0;
+        std::string requests;
+        start();
+        for (int t = 0; t < ms; ++t) {
+            while (!toHost.empty() && toHost.front().first <= scheduler.now()) {
+                port.arrive(std::string(1, toHost.front().second));
+                toHost.pop_front();
+            }
+            for (char b : port.takeWritten()) {
+                lineFree = std::max(lineFree, scheduler.now()) + byteMs;
+                if (b < '1' || b > '5') continue;
+                requests += b;
+                std::string reply = bytes({countOf(b - '0') >> 8, countOf(b - '0') & 0xFF});
+                if (c.strayEvery > 0 && requests.size() % c.strayEvery == 0)
+                    reply.insert(reply.begin(), '\xA5');
+                for (std::size_t i = 0; i < reply.size(); ++i) {
+                    lineFree += byteMs + (i > 0 ? c.pauseMs : 0);
+                    toHost.emplace_back(lineFree, reply[i]);
+                }
+            }
+            scheduler.advance(1);
+        }
+        return requests;
+    }
+};
+
+TEST_P(SlowLine, EveryReplyInPiecesIsFiledAndNoRequestIsSentTwice) {
+    const std::string requests = play(60'000);
+    ASSERT_GE(requests.size(), 20u);
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        ASSERT_EQ(requests[i], static_cast<char>('1' + i % 5)) << "request " << i << " resent";
+    EXPECT_EQ(timeouts, 0);
+    // All but the reply still on its way when the time ran out.
+    EXPECT_GE(filed.size() + 1, requests.size());
+    for (std::size_t i = 0; i < filed.size(); ++i)
+        EXPECT_EQ(filed[i].second, countOf(filed[i].first)) << "reading " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, SlowLine,
+    ::testing::Values(SlowLineCase{"Baud110", 0, 0, 0, false},
+                      SlowLineCase{"Baud110PausesAndStrayBytes", 0, 300, 3, false},
+                      SlowLineCase{"Baud300BehindOutputCommands", 1, 0, 0, true},
+                      SlowLineCase{"Baud300PausesStrayBytesAndOutputs", 1, 90, 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceLinkTest, ReplyTimeOutScalesWithTheBaudRate) {
     EXPECT_GT(replyTimeoutMs(0), replyTimeoutMs(6));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -368,6 +369,26 @@ TEST_F(FormulaEvaluatorTest, NestingIsBounded) {
     evaluator.setFormula(std::string(100000, '('));
     EXPECT_FALSE(evaluator.hasTree());
     EXPECT_EQ(messages.size(), 1U);
+}
+
+// Trees up to a depth are run as steps, deeper ones by the flat program: either way the
+// same operations in the same order give the same bits, and the same errors.
+TEST_F(FormulaEvaluatorTest, TreesEitherSideOfTheStepDepthGiveTheSameBits) {
+    const Values values{0.7L, 1.3L, 0, 0, 0};
+    for (int depth = 1; depth <= 2 * FormulaSteps::kMaxDepth; ++depth) {
+        // sqrt(...(sqrt(v1*v2+1,5)/v1-0,25)...)/v1-0,25): each level a function and a pair.
+        std::string formula = "v1*v2+1,5";
+        long double expected = values[0] * values[1] + 1.5L;
+        for (int level = 0; level < depth; ++level) {
+            formula = "sqrt(" + formula + ")/v1-0,25";
+            expected = std::sqrt(expected) / values[0] - 0.25L;
+        }
+        assign(formula);
+        const long double result = evaluator.Evaluate(values);
+        EXPECT_EQ(std::memcmp(&result, &expected, 10), 0) << "depth " << depth;
+        assign("ln(" + formula + "-" + formula + ")");
+        EXPECT_THROW(evaluator.Evaluate(values), MathError) << "depth " << depth;
+    }
 }
 
 TEST_F(FormulaEvaluatorTest, LongFlatChainsParseEvaluateAndFree) {

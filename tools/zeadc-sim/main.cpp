@@ -60,7 +60,8 @@ void usage(std::FILE* out) {
         "                     ramp[:STEP], square[:PERIOD_S]; default sine, 10 s, 72 deg apart\n"
         "  --baud N           pace the line at N baud, 10 bits a byte (default: unpaced)\n"
         "  --silent           never answer a request\n"
-        "  --split[=US]       send the two reply bytes in separate writes, US apart (2000)\n"
+        "  --split[=US]       send the reply bytes in separate writes, US apart (2000);\n"
+        "                     with --baud, a pause of US after each byte's own byte time\n"
         "  --stray[=K]        put a stray byte before every K-th reply (default 7)\n"
         "  --hangup-after N   answer N requests, then hang up at the next one and exit\n"
         "  --log FILE         log every command received, a line each ('-': stderr)\n"
@@ -311,8 +312,9 @@ class Simulator {
         reply.push_back(static_cast<char>((count >> 8) & 0xFF));
         reply.push_back(static_cast<char>(count & 0xFF));
         if (o_.split) {
+            // On a paced line the pause comes on top of the byte times.
             for (std::size_t i = 0; i < reply.size(); ++i) {
-                if (i > 0 && !line_.paced()) sleepUntilNs(nowNs() + o_.splitGapUs * 1000);
+                if (i > 0) sleepUntilNs(nowNs() + o_.splitGapUs * 1000);
                 send(reply.substr(i, 1));
             }
         } else {

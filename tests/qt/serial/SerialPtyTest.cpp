@@ -79,6 +79,7 @@ class SerialPty : public ::testing::Test {
             [this](const std::string& s) {
                 status = s;
                 if (s == kStatusExchanging) ++replies;
+                if (s == kStatusNoLink) ++timeouts;
             });
         // As the dispatcher does: an error stops the handler and is shown.
         port->onRxChar = [this](int n) { guarded([&] { link->SerialPort1RxChar(n); }); };
@@ -116,6 +117,7 @@ class SerialPty : public ::testing::Test {
     bool measuring = false;
     std::string status;
     int replies = 0;
+    int timeouts = 0;
     std::vector<std::string> errors;
 };
 
@@ -202,6 +204,46 @@ TEST_P(FaultyDevice, RepliesStillLandOnTheirChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultyDevice, ::testing::Values("--split", "--stray=3"));
+
+// A slow line whose replies come a byte at a time, with pauses between the bytes and a
+// stray byte in front of every third reply; at 300 baud the output commands go out twice
+// a second between the requests, as in the program.
+struct SlowLineCase {
+    const char* name;
+    int baudIndex;
+    const char* pause;
+    bool outputs;
+    int replies;
+    friend void PrintTo(const SlowLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SlowLine : public SerialPty, public ::testing::WithParamInterface<SlowLineCase> {};
+
+TEST_P(SlowLine, RepliesInPiecesAreFiledAndNoRequestIsSentTwice) {
+    const SlowLineCase& c = GetParam();
+    auto options = constantWaves();
+    options.insert(options.end(),
+                   {"--baud", std::to_string(kBaudRates[c.baudIndex]), c.pause, "--stray=3"});
+    startSimulator(options);
+    openPort(c.baudIndex);
+    Timer outputs(engine, "Timer3", 500, c.outputs);
+    outputs.onTimer = [this] { link->klu4i(); };
+    start();
+    ASSERT_TRUE(waitFor([&] { return replies >= c.replies; }, 60000)) << "replies: " << replies;
+    stop();
+    outputs.setEnabled(false);
+    EXPECT_EQ(state.RawCount, (std::array<std::int32_t, 5>{101, 202, 303, 404, 1023}));
+    EXPECT_EQ(timeouts, 0);
+    EXPECT_TRUE(errors.empty());
+    const auto requests = withPrefix(sim->log(), "request");
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        ASSERT_EQ(requests[i], "request " + std::to_string(i % 5 + 1)) << "sent twice at " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SlowLine,
+                         ::testing::Values(SlowLineCase{"Baud110", 0, "--split=200000", false, 6},
+                                           SlowLineCase{"Baud300", 1, "--split=80000", true, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialPty, SilentDeviceShowsNoLinkAndIsAskedAgain) {
     startSimulator({"--silent"});

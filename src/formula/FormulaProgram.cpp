@@ -1,0 +1,303 @@
+#include "formula/FormulaProgram.h"
+
+#include <algorithm>
+#include <array>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "formula/ExtendedMath.h"
+#include "platform/Conversions.h"
+#include "platform/Errors.h"
+
+namespace zeadc {
+
+namespace {
+
+using namespace extended;
+
+// Instruction codes. An operator takes its right operand from the register and its left
+// from the stack, or, fused with a leaf, its left from the register and its right from a
+// literal slot or a variable.
+enum : std::uint32_t {
+    kPushLiteral,
+    kPushVariable,
+    kAdd,
+    kSubtract,
+    kMultiply,
+    kDivide,
+    kPower,
+    kWithLiteral = 8,
+    kWithVariable = 16,
+    kNegate = 24,
+    kLoadLiteral,  // the first leaf: nothing in the register to keep
+    kLoadVariable,
+    kFunction = 32,  // plus the function's kind: the function of the register
+    kNoOp = 0xFFFFFFFF,
+};
+
+std::uint32_t binaryOp(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Plus:
+            return kAdd;
+        case NodeKind::Minus:
+            return kSubtract;
+        case NodeKind::Times:
+            return kMultiply;
+        case NodeKind::Divide:
+            return kDivide;
+        case NodeKind::Power:
+            return kPower;
+        default:
+            return kNoOp;
+    }
+}
+
+}  // namespace
+
+FormulaProgram::FormulaProgram(const ExprNode& tree) : steps_(FormulaSteps::of(tree)) {
+    compile(tree);
+}
+
+// Flattens the tree in postfix order (left operand before right) without recursion.
+void FormulaProgram::compile(const ExprNode& tree) {
+    program_.clear();
+    literals_.clear();
+    literalSeparator_ = '\0';
+    unknownVariable_ = false;
+    variableCount_ = 0;
+    stackDepth_ = 0;
+
+    std::size_t depth = 0;  // values below the one in the register
+    auto pushLeaf = [&](const ExprNode& node) {
+        const bool first = program_.empty();
+        if (node.kind == NodeKind::Number) {
+            literals_.push_back({node.text, 0.0L, false});
+            program_.push_back({first ? kLoadLiteral : kPushLiteral,
+                                static_cast<std::int32_t>(literals_.size() - 1)});
+        } else {
+            const long index = std::stol(node.text);
+            if (index < 0) unknownVariable_ = true;
+            if (index + 1 > variableCount_) variableCount_ = index + 1;
+            program_.push_back(
+                {first ? kLoadVariable : kPushVariable, static_cast<std::int32_t>(index)});
+        }
+        stackDepth_ = std::max(stackDepth_, ++depth);
+    };
+    auto emitOperator = [&](const ExprNode& node) {
+        const std::uint32_t op = binaryOp(node.kind);
+        if (node.kind == NodeKind::Negate) {
+            program_.push_back({kNegate, 0});
+            return;
+        }
+        if (op == kNoOp) {
+            program_.push_back({kFunction + static_cast<std::uint32_t>(node.kind), 0});
+            return;
+        }
+        --depth;
+        // A leaf right operand was pushed just before: read it in place instead.
+        Instruction& last = program_.back();
+        if (last.op == kPushLiteral || last.op == kPushVariable) {
+            last.op = op + (last.op == kPushLiteral ? kWithLiteral : kWithVariable);
+            return;
+        }
+        program_.push_back({op, 0});
+    };
+
+    struct Visit {
+        const ExprNode* node;
+        bool operandsDone;
+    };
+    std::vector<Visit> work{{&tree, false}};
+    while (!work.empty()) {
+        Visit visit = work.back();
+        work.pop_back();
+        if (!visit.node->left) {
+            pushLeaf(*visit.node);
+        } else if (visit.operandsDone) {
+            emitOperator(*visit.node);
+        } else {
+            work.push_back({visit.node, true});
+            if (visit.node->right) work.push_back({visit.node->right.get(), false});
+            work.push_back({visit.node->left.get(), false});
+        }
+    }
+}
+
+void FormulaProgram::convertLiterals(char separator) const {
+    literalsConvert_ = true;
+    for (Literal& literal : literals_) {
+        const auto value = tryStrToFloat(literal.text);
+        literal.converts = value.has_value();
+        literal.value = value.value_or(0.0L);
+        const auto magnitude = wholeMagnitude(literal.value);
+        literal.whole = magnitude.has_value();
+        literal.magnitude = magnitude.value_or(0);
+        literalsConvert_ = literalsConvert_ && literal.converts;
+    }
+    literalValues_.resize(literals_.size());
+    for (std::size_t i = 0; i < literals_.size(); ++i) literalValues_[i] = literals_[i].value;
+    literalSeparator_ = separator;
+}
+
+long double FormulaProgram::evaluate(std::span<const long double> values) const {
+    if (unknownVariable_ || variableCount_ > static_cast<std::int64_t>(values.size())) [[unlikely]]
+        throw AppError("Нет значения переменной формулы");
+    if (const char separator = decimalSeparator(); separator != literalSeparator_) [[unlikely]]
+        convertLiterals(separator);
+    if (!literalsConvert_) [[unlikely]]
+        for (const Literal& literal : literals_)
+            if (!literal.converts) strToFloat(literal.text);  // throws its ConversionError
+
+    // Reading the flags costs more than a short formula. From finite operands every step
+    // used here raises division by zero, invalid or overflow exactly when its value is not
+    // finite (FormulaLibraryFlagsTest checks the library's part), and the run stops where a
+    // later step could hide such a value; so a run of finite values that ends finite has
+    // raised none of the three. Anything else (an error, or values given that are infinite
+    // or NaN) is decided by the flags, which also name the error. The steps stop at values
+    // given that are not finite as well, so they need no look at the values first.
+    if (steps_) [[likely]] {
+        const long double result = steps_->run(values.data(), literalValues_.data());
+        if (std::isfinite(result)) [[likely]]
+            return result;
+    } else if (readsOnlyFiniteValues(values)) {
+        const long double result = run<true>(values);
+        if (std::isfinite(result)) return result;
+    }
+    return evaluateWithFlags(values);
+}
+
+bool FormulaProgram::readsOnlyFiniteValues(std::span<const long double> values) const {
+    // Literals are finite: a literal beyond the extended range does not convert. One pass
+    // without branches: the values are few.
+    bool finite = true;
+    for (std::int64_t i = 0; i < variableCount_; ++i)
+        finite &= isFiniteNumber(values[static_cast<std::size_t>(i)]);
+    return finite;
+}
+
+long double FormulaProgram::evaluateWithFlags(std::span<const long double> values) const {
+    // The flags are read once, after the run. Flags left raised by earlier work elsewhere
+    // are told apart by clearing them and running the same program again.
+    volatile long double result = run<false>(values);  // volatile: no arithmetic moves past
+    int raised = std::fetestexcept(kMathFlags);
+    if (raised != 0) {
+        std::feclearexcept(kMathFlags);
+        result = run<false>(values);
+        raised = std::fetestexcept(kMathFlags);
+        std::feclearexcept(kMathFlags);
+    }
+    throwOnMathFlags(raised);
+    return result;
+}
+
+template <bool kStopAtNonFinite>
+long double FormulaProgram::run(std::span<const long double> values) const {
+    constexpr std::size_t kSmallStack = 32;
+    std::array<long double, kSmallStack + 1> small;
+    std::vector<long double> large;
+    long double* stack = small.data();
+    if (stackDepth_ > kSmallStack) {
+        large.resize(stackDepth_ + 1);
+        stack = large.data();
+    }
+    // acc holds the newest value, stack the older ones; the depth and the variable indices
+    // were checked when the program was made and at the start of evaluate.
+    const Literal* literals = literals_.data();
+    const long double* vars = values.data();
+    long double acc = 0;
+    long double* end = stack;
+    // Stopping: a value that is not finite passes through + - * and a division by a finite
+    // value to the result, but a divisor, a function's argument or a power's operands can
+    // make it vanish (x/inf is 0, sin(inf) is 0, inf^0 is 1); the run stops there instead.
+    // Right operands read from a literal or a variable are finite here.
+    const auto stopsAt = [](long double value) {
+        return kStopAtNonFinite && !std::isfinite(value);
+    };
+    constexpr long double kStopped = std::numeric_limits<long double>::quiet_NaN();
+    for (const Instruction& in : program_) {
+        const auto at = in.operand;
+        if (in.op >= kFunction && stopsAt(acc)) return kStopped;
+        switch (in.op) {
+            case kPushLiteral:
+                *end++ = acc, acc = literals[at].value;
+                break;
+            case kPushVariable:
+                *end++ = acc, acc = vars[at];
+                break;
+            case kLoadLiteral:
+                acc = literals[at].value;
+                break;
+            case kLoadVariable:
+                acc = vars[at];
+                break;
+            case kAdd:
+                acc = *--end + acc;
+                break;
+            case kSubtract:
+                acc = *--end - acc;
+                break;
+            case kMultiply:
+                acc = *--end * acc;
+                break;
+            case kDivide:
+                if (stopsAt(acc)) return kStopped;
+                acc = *--end / acc;
+                break;
+            case kPower: {
+                const long double base = *--end;
+                if (stopsAt(base)) return kStopped;
+                if (stopsAt(acc)) return kStopped;
+                acc = power<kStopAtNonFinite>(base, acc);
+                break;
+            }
+            case kAdd + kWithLiteral:
+                acc = acc + literals[at].value;
+                break;
+            case kSubtract + kWithLiteral:
+                acc = acc - literals[at].value;
+                break;
+            case kMultiply + kWithLiteral:
+                acc = acc * literals[at].value;
+                break;
+            case kDivide + kWithLiteral:
+                acc = acc / literals[at].value;
+                break;
+            case kPower + kWithLiteral: {
+                if (stopsAt(acc)) return kStopped;
+                const Literal& exponent = literals[at];
+                acc = exponent.whole
+                          ? wholePower<kStopAtNonFinite>(acc, exponent.value, exponent.magnitude)
+                          : power<kStopAtNonFinite>(acc, exponent.value);
+                break;
+            }
+            case kAdd + kWithVariable:
+                acc = acc + vars[at];
+                break;
+            case kSubtract + kWithVariable:
+                acc = acc - vars[at];
+                break;
+            case kMultiply + kWithVariable:
+                acc = acc * vars[at];
+                break;
+            case kDivide + kWithVariable:
+                acc = acc / vars[at];
+                break;
+            case kPower + kWithVariable:
+                if (stopsAt(acc)) return kStopped;
+                acc = power<kStopAtNonFinite>(acc, vars[at]);
+                break;
+            case kNegate:
+                acc = -acc;
+                break;
+            default:
+                // The function range: the function of the register.
+                acc = functionOf(static_cast<NodeKind>(in.op - kFunction), acc);
+                break;
+        }
+    }
+    return acc;
+}
+
+}  // namespace zeadc
