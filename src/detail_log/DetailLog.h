@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/MeasurementState.h"
@@ -48,18 +49,26 @@ class DetailLog {
     DetailWriter& writer() { return writer_; }
 
   private:
+    // The block closed while recording is off; once closed, it is closed again (which
+    // looks at the file) only in a later second, or after any other change.
+    void closeWhileOff();
     void post(DetailChange change);
     // The header of the day's file at path (the file's name for that day), made once a day.
-    const std::shared_ptr<const std::array<std::string, kDetailHeaderLines>>& headerOf(
-        const DateTime& today, const std::string& path);
+    const std::shared_ptr<const DetailHeaderLines>& headerOf(const DateTime& today,
+                                                             const std::string& path);
 
     MeasurementState& state_;
     const Clock& clock_;
     Sources sources_;
     Report report_;
     std::string lastPath_;
+    struct Closed {
+        std::string path;
+        int second = 0;  // of the day
+    };
+    std::optional<Closed> closedWhileOff_;
     std::string headerPath_;
-    std::shared_ptr<const std::array<std::string, kDetailHeaderLines>> header_;
+    std::shared_ptr<const DetailHeaderLines> header_;
     DetailWriter writer_;  // last: its thread stops before the rest goes
 };
 

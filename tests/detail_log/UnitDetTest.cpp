@@ -35,7 +35,8 @@ class UnitDetTest : public ::testing::Test {
     TempWorkDir dir;
     WindowHarness h;
     StandInMainWindow main{h.ctx};
-    TFormDet form{h.ctx, DetailWriter::Options{0.0, std::chrono::hours(1)}};
+    TFormDet form{h.ctx,
+                  DetailWriter::Options{.restFactor = 0.0, .retryRest = std::chrono::hours(1)}};
 };
 
 TEST_F(UnitDetTest, EightRatesInAFixedPitchFontChoiceFourAtFirst) {
@@ -110,14 +111,14 @@ TEST_F(UnitDetTest, RowsAtTheChosenRateWhileRecordingAndMeasuring) {
     main.Panel4.setBevelOuter(Bevel::Lowered);
     main.Timer2.setEnabled(true);  // emulating
     h.scheduler.advance(3000);
-    form.detailLog().writer().waitIdle();
+    form.detailLog().flush();
     EXPECT_EQ(fileLines().size(), 6u + 3u + 1u);
 
     // Switched off: the run is on disk when the click returns, and the next tick closes it.
     main.Panel4.onClick();
     EXPECT_EQ(form.detailLog().writer().pending(), 0u);
     h.scheduler.advance(1000);
-    form.detailLog().writer().waitIdle();
+    form.detailLog().flush();
     const auto lines = fileLines();
     ASSERT_EQ(lines.size(), 6u + 3u + 2u);
     EXPECT_EQ(lines[6], separatorLine());
@@ -138,7 +139,7 @@ TEST_F(UnitDetTest, ErrorsOfATickAndOfTheWriterAreShown) {
     ASSERT_EQ(h.boxView.texts.size(), 1u);
     EXPECT_EQ(h.boxView.texts[0], "'12,5' is not a valid integer value");
     h.state.FullScaleEdit.setText("10");
-    form.detailLog().writer().waitIdle();
+    form.detailLog().flush();
 
     // A folder where the day's file should be: the write fails, the rows wait.
     const std::string path = detailFileName(h.clock.now());
