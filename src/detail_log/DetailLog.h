@@ -2,8 +2,9 @@
 
 // The detail log's work on the GUI thread: the detail tick (Log), closing a block of
 // rows, and the waits that "Стоп", recording off, a new day and exit make for what is
-// still pending. Files are touched only by the writer thread; the GUI thread only
-// posts the changes and reports the writer's failures.
+// still pending. Day files are touched only by the writer thread (the journals a crash
+// left are read once, when the log is made); the GUI thread only posts the changes and
+// reports the writer's failures.
 
 #include <functional>
 #include <memory>
