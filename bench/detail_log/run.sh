@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # The detail log's measuring programs, each figure beside today's (main's build):
-#   bash bench/detail_log/run.sh [build folder] [seconds of MAX] [main's build folder]
+#   bash bench/detail_log/run.sh [build folder] [seconds of MAX] [main's build folder] [parts]
 # 1. A day at one row a second in accelerated time (bench_detail_day, both ways inside).
 # 2. The real program at "MAX" under a virtual display: main's build for a minute and a
 #    half, then this build for the seconds asked (600 or more for the issue's ten minutes);
 #    the disk writes in every minute and the memory are read from /proc every second.
 # 3. The real program at rest (recording off, measurement stopped) at each of the eight
 #    detail rates, both builds: its share of a core and its file system calls per second.
-# Without main's build folder only this build is measured in 2 and 3.
+# Without main's build folder only this build is measured in 2 and 3. Parts: any of "day",
+# "max" and "rest" joined by commas (all three when left out).
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 seconds="${2:-120}"
 main="${3:-}"
 [ -n "$main" ] && main="$(cd "$main" && pwd)"
+parts=",${4:-day,max,rest},"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-"$build/bench/detail_log/bench_detail_day"
+[[ $parts == *,day,* ]] && "$build/bench/detail_log/bench_detail_day"
 
 . "$here/../../scripts/lib/xvfb.sh"
 start_xvfb 1920x1080x24 || { echo "Xvfb did not start" >&2; exit 1; }
@@ -61,8 +63,11 @@ max_run() {
   summarise "$work/max.watch"
 }
 
-[ -n "$main" ] && max_run "today (main's build)" "$main/bench/detail_log/bench_detail_max" 90
-max_run "new" "$build/bench/detail_log/bench_detail_max" "$seconds"
+if [[ $parts == *,max,* ]]; then
+  [ -n "$main" ] && max_run "today (main's build)" "$main/bench/detail_log/bench_detail_max" 90
+  max_run "new" "$build/bench/detail_log/bench_detail_max" "$seconds"
+fi
+[[ $parts == *,rest,* ]] || exit 0
 
 # idle BUILD RATE: prints "cpu% calls/s" of the program at rest at that rate.
 idle() {

@@ -97,6 +97,8 @@ TEST_F(UnitDetTest, ANewRateTakesEffectAtTheNextAlarmTick) {
     // The alarm tick every 500 ms, as the main window's Timer3 runs it.
     Timer alarm(h.scheduler, "Timer3", 500, true);
     alarm.onTimer = [this] { h.alarmTick.skorost(); };
+    main.Panel4.setBevelOuter(Bevel::Lowered);
+    main.Timer1.setEnabled(true);
     const int intervals[] = {1, 50, 100, 1000, 6000, 60000, 360000, 3600000};
     for (int i = kDetailRates - 1; i >= 0; --i) {
         form.RadioButtons[i].setChecked(true);
@@ -104,6 +106,27 @@ TEST_F(UnitDetTest, ANewRateTakesEffectAtTheNextAlarmTick) {
         EXPECT_EQ(form.Timer1.interval(), intervals[i]) << i + 1;
         EXPECT_TRUE(h.scheduler.armed(form.Timer1));
     }
+}
+
+// At rest the tick only keeps a block closed: a rate faster than a second ticks once a
+// second until recording and measurement both run, and then at once at its own rate.
+TEST_F(UnitDetTest, AtRestAFastRateTicksOnceASecondUntilARunStarts) {
+    const int intervals[] = {1, 50, 100, 1000, 6000};
+    for (int i = 0; i < 5; ++i) {
+        form.RadioButtons[i].setChecked(true);
+        h.alarmTick.skorost();
+        EXPECT_EQ(form.Timer1.interval(), std::max(intervals[i], 1000)) << i + 1;
+    }
+    form.RadioButtons[0].setChecked(true);
+    main.Timer2.setEnabled(true);
+    h.alarmTick.skorost();
+    EXPECT_EQ(form.Timer1.interval(), 1000) << "measuring, not recording";
+    main.Panel4.setBevelOuter(Bevel::Lowered);
+    EXPECT_EQ(form.Timer1.interval(), 1) << "recording switched on";
+    main.Timer2.setEnabled(false);
+    EXPECT_EQ(form.Timer1.interval(), 1000) << "measurement stopped";
+    main.Timer1.setEnabled(true);
+    EXPECT_EQ(form.Timer1.interval(), 1) << "measurement started";
 }
 
 TEST_F(UnitDetTest, RowsAtTheChosenRateWhileRecordingAndMeasuring) {
