@@ -133,7 +133,9 @@ TEST_F(DetailFaultTest, AProcessKilledWhileRecordingLosesNoRowASecondOld) {
                 ::usleep(1000);
             }
         }
-        while (shared->load() < next) ::usleep(1000);
+        for (int wait = 0; wait < 20000 && shared->load() < next; ++wait) ::usleep(1000);
+        if (shared->load() < next) ::kill(child, SIGKILL), ::waitpid(child, nullptr, 0);
+        ASSERT_GE(shared->load(), next) << "the child posted no row";
         ::usleep(std::uniform_int_distribution<useconds_t>(0, 300000)(random));
         const int secondOld = shared->load();
         ::usleep(1000000);
