@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins qt6-svg-dev
   qt6-translations-l10n
-  libjpeg-dev libasound2-dev libasound2-plugins alsa-utils
+  libjpeg-dev zlib1g-dev libasound2-dev libasound2-plugins alsa-utils
   libwmf-dev fonts-urw-base35 libemf2svg-dev poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   xvfb xauth x11-apps x11-utils xdotool libx11-dev imagemagick fonts-liberation fonts-dejavu-core

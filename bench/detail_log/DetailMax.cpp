@@ -1,11 +1,16 @@
 // The real program at "MAX показаний в 1 сек" with the emulator at "Скорость, мкс." = 1,
 // recording on: measurement ticks and rows per second, how far the file on disk lags
-// behind the newest row, the bytes written per second, and how long "Стоп" waits at
-// the end. A measuring program, run by hand under a display: see run.sh beside this file.
+// behind the newest row, the bytes its writer wrote, and how long "Стоп" waits at the
+// end. A measuring program, run by hand under a display: see run.sh beside this file,
+// which also measures the process from outside (disk writes, memory).
 //
 //   bench_detail_max [--seconds S] [--screenshot FILE]
+//   bench_detail_max --prepare-idle N
 //
-// With --screenshot it saves a picture of the detail-rate window instead.
+// With --screenshot it saves a picture of the detail-rate window instead. With
+// --prepare-idle it only writes, into the working folder, a settings file with recording
+// off at detail rate N (1..8) and today's detail file with an unclosed run, for the
+// program to be measured at rest there.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,6 +28,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "qt/App.h"
+#include "settings/SettingsRecord.h"
 
 namespace {
 
@@ -41,12 +47,27 @@ int newestRowSecond(const std::string& path) {
 
 }  // namespace
 
+// The working folder of a program at rest: recording off at rate choice, a run left open.
+int prepareIdle(int choice) {
+    zeadc::SettingsRecord r = zeadc::defaultSettingsRecord();
+    r.RecordingOn = 0;
+    r.DetailRateChoice = choice;
+    zeadc::writeSettingsFile(zeadc::kSettingsFileName, r);
+    const zeadc::SystemClock clock;
+    std::string day;
+    for (const auto& l : zeadc::detailHeader(clock.now())) day += zeadc::utf8ToCp1251(l) + "\r\n";
+    day += std::string(122, '0') + "\r\n" + zeadc::separatorLine() + "\r\n";
+    zeadc::writeFileAtomic(zeadc::detailFileName(clock.now()), day);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     int seconds = 60;
     std::string screenshot;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds")) seconds = std::atoi(argv[++i]);
         if (!std::strcmp(argv[i], "--screenshot")) screenshot = argv[++i];
+        if (!std::strcmp(argv[i], "--prepare-idle")) return prepareIdle(std::atoi(argv[++i]));
     }
     // A working directory of its own: no settings or detail file of the operator is touched.
     const auto dir = std::filesystem::temp_directory_path() / "zeadc-detail-max";
@@ -131,6 +152,9 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(stats.writes),
                     static_cast<double>(stats.bytesWritten) / elapsed / 1e6,
                     static_cast<double>(stats.longestWrite.count()) / 1e6);
+        std::printf("journal: %.2f MB/s in %llu syncs\n",
+                    static_cast<double>(stats.journalBytes) / elapsed / 1e6,
+                    static_cast<unsigned long long>(stats.syncs));
         std::printf("rows not yet on disk, sampled each second: mean %.0f, most %zu\n",
                     samples ? pendingSum / samples : 0.0, mostPending);
         std::printf("age of the newest row on disk: at most %d s\n", mostLagSeconds);

@@ -280,9 +280,11 @@ void TForm1::N23Click() {
 }
 
 void TForm1::N11Click() {
+    // The settings first: when they cannot be written, or the operator cancels, the exit
+    // stops there and the program goes on as it was, the port open and measuring.
+    ctx_.sohr();
     if (port_.isOpen()) ctx_.link.allOff();
     port_.close();
-    ctx_.sohr();
     ctx_.services.shell.quit();
 }
 

@@ -23,7 +23,7 @@ DetailLog::~DetailLog() {
 void DetailLog::Log() {
     reportWriteErrors();
     if (!sources_.recordingOn()) {
-        CloseDetailBlock();
+        closeWhileOff();
         return;
     }
     if (!sources_.measuring()) return;
@@ -58,6 +58,19 @@ void DetailLog::CloseDetailBlock() {
     post(std::move(change));
 }
 
+void DetailLog::closeWhileOff() {
+    const DateTime now = clock_.now();
+    const int second = (now.hour * 60 + now.minute) * 60 + now.second;
+    std::string path = detailFileName(now);
+    if (closedWhileOff_ && closedWhileOff_->second == second && closedWhileOff_->path == path)
+        return;
+    DetailChange change;
+    change.kind = DetailChange::Kind::CloseBlock;
+    change.path = path;
+    post(std::move(change));
+    closedWhileOff_ = Closed{std::move(path), second};
+}
+
 void DetailLog::CloseDetailBlockUnchecked() {
     DetailChange change;
     change.kind = DetailChange::Kind::CloseBlockUnchecked;
@@ -80,16 +93,14 @@ void DetailLog::post(DetailChange change) {
     // The day before is finished on disk before the new day's file is begun.
     if (!lastPath_.empty() && change.path != lastPath_) flush();
     lastPath_ = change.path;
+    closedWhileOff_.reset();
     writer_.post(std::move(change));
 }
 
-const std::shared_ptr<const std::array<std::string, kDetailHeaderLines>>& DetailLog::headerOf(
-    const DateTime& today, const std::string& path) {
+const std::shared_ptr<const DetailHeaderLines>& DetailLog::headerOf(const DateTime& today,
+                                                                    const std::string& path) {
     if (!header_ || path != headerPath_) {
-        std::array<std::string, kDetailHeaderLines> lines;
-        const auto text = detailHeader(today);
-        for (std::size_t i = 0; i < kDetailHeaderLines; ++i) lines[i] = utf8ToCp1251(text[i]);
-        header_ = std::make_shared<const std::array<std::string, kDetailHeaderLines>>(lines);
+        header_ = std::make_shared<const DetailHeaderLines>(detailHeaderOnDisk(today));
         headerPath_ = path;
     }
     return header_;

@@ -2,11 +2,13 @@
 
 // The detail log's work on the GUI thread: the detail tick (Log), closing a block of
 // rows, and the waits that "Стоп", recording off, a new day and exit make for what is
-// still pending. Files are touched only by the writer thread; the GUI thread only
-// posts the changes and reports the writer's failures.
+// still pending. Day files are touched only by the writer thread (the journals a crash
+// left are read once, when the log is made); the GUI thread only posts the changes and
+// reports the writer's failures.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/MeasurementState.h"
@@ -48,18 +50,26 @@ class DetailLog {
     DetailWriter& writer() { return writer_; }
 
   private:
+    // The block closed while recording is off; once closed, it is closed again (which
+    // looks at the file) only in a later second, or after any other change.
+    void closeWhileOff();
     void post(DetailChange change);
     // The header of the day's file at path (the file's name for that day), made once a day.
-    const std::shared_ptr<const std::array<std::string, kDetailHeaderLines>>& headerOf(
-        const DateTime& today, const std::string& path);
+    const std::shared_ptr<const DetailHeaderLines>& headerOf(const DateTime& today,
+                                                             const std::string& path);
 
     MeasurementState& state_;
     const Clock& clock_;
     Sources sources_;
     Report report_;
     std::string lastPath_;
+    struct Closed {
+        std::string path;
+        int second = 0;  // of the day
+    };
+    std::optional<Closed> closedWhileOff_;
     std::string headerPath_;
-    std::shared_ptr<const std::array<std::string, kDetailHeaderLines>> header_;
+    std::shared_ptr<const DetailHeaderLines> header_;
     DetailWriter writer_;  // last: its thread stops before the rest goes
 };
 

@@ -1,5 +1,7 @@
 #include "detail_log/UnitDet.h"
 
+#include <algorithm>
+
 #include "app/MainWindow.h"
 #include "core/TickSteps.h"
 #include "platform/Services.h"
@@ -88,6 +90,14 @@ void TFormDet::wire() {
     };
     recording_ = lowered(main_->recordingSwitch());
     recordingSwitch_ = main_->recordingSwitch().subscribe([this] { recordingSwitched(); });
+    // A run that starts gets its first row at the chosen rate, not after a resting tick.
+    measureTimer_ = main_->measureTimer().subscribeEnabled([this] { skorost(); });
+    emulateTimer_ = main_->emulateTimer().subscribeEnabled([this] { skorost(); });
+}
+
+bool TFormDet::atRest() const {
+    return !lowered(main_->recordingSwitch()) ||
+           !(main_->measureTimer().enabled() || main_->emulateTimer().enabled());
 }
 
 void TFormDet::recordingSwitched() {
@@ -95,6 +105,7 @@ void TFormDet::recordingSwitched() {
     // Switched off: the rows of the run are on disk before the click returns.
     if (recording_ && !on) log_.flush();
     recording_ = on;
+    skorost();
 }
 
 void TFormDet::FormCreate(const SettingsRecord* stored) {
@@ -126,7 +137,10 @@ int TFormDet::choice() const {
 void TFormDet::skorost() {
     // The alarm tick's heartbeat also shows what the writer could not store.
     log_.reportWriteErrors();
-    if (const int n = choice()) Timer1.setInterval(detailInterval(n));
+    const int n = choice();
+    if (n == 0) return;
+    const int interval = detailInterval(n);
+    Timer1.setInterval(atRest() ? std::max(interval, kRestIntervalMs) : interval);
 }
 
 void TFormDet::offerCommands(CommandHandlers& commands) {

@@ -22,6 +22,9 @@ inline constexpr int kDetailRates = 8;
 
 // The detail timer's interval of choice n (1..8).
 int detailInterval(int choice);
+// At rest (recording off or measurement stopped) the tick only keeps a block closed, which
+// needs no more than a look a second: faster choices tick this often meanwhile.
+inline constexpr int kRestIntervalMs = 1000;
 
 class TFormDet : public Form, public Window {
   public:
@@ -44,7 +47,8 @@ class TFormDet : public Form, public Window {
     void FormCreate(const SettingsRecord* stored);
     // Selects the stored choice when it is 1..8.
     void zagr(const SettingsRecord& record);
-    // Gives the detail timer the interval of the selected choice; run by the alarm tick.
+    // Gives the detail timer the interval of the selected choice (at rest, at most one tick
+    // a second); run by the alarm tick, and at once when recording or measurement starts.
     void skorost();
     // The detail timer's handler: one detail tick.
     void tik() { log_.Log(); }
@@ -63,12 +67,15 @@ class TFormDet : public Form, public Window {
   private:
     void layOut();
     void recordingSwitched();
+    bool atRest() const;
 
     WindowContext& ctx_;
     MainWindow* main_ = nullptr;
     std::vector<RadioButton*> group_;
     bool recording_ = false;
     Subscription recordingSwitch_;
+    Subscription measureTimer_;
+    Subscription emulateTimer_;
     DetailLog log_;
 };
 

@@ -318,12 +318,13 @@ void writeFileAtomic(const std::string& path, const std::string& bytes) {
 }
 
 FileIdentity writeFileAtomic(const std::string& path,
-                             const std::function<void(AtomicFileSink&)>& fill) {
+                             const std::function<void(AtomicFileSink&)>& fill,
+                             const AtomicWriteOptions& options) {
     const std::string target = writeTarget(path);
     struct stat existing {};
     bool exists = false;
     checkReplaceable(path, target, existing, exists);
-    removeLeftovers(target);
+    if (options.removeLeftovers) removeLeftovers(target);
 
     std::string tempName = tempPrefix(target) + std::to_string(::getpid()) + "-XXXXXX";
     Fd fd(::mkostemp(tempName.data(), O_CLOEXEC));
@@ -346,6 +347,7 @@ FileIdentity writeFileAtomic(const std::string& path,
     struct stat written {};
     if (::fstat(fd.get(), &written) != 0) fail("Ошибка записи в файл", path, errno);
     if (::close(fd.release()) != 0) fail("Ошибка записи в файл", path, errno);
+    if (options.beforeRename) options.beforeRename(identityOf(written));
     if (::rename(tempName.c_str(), target.c_str()) != 0)
         failWith("Не удаётся создать файл", shownName(path, target), systemReason(errno));
     temp.commit();

@@ -76,10 +76,21 @@ class AtomicFileSink {
     virtual void copyFrom(int sourceFd, std::uint64_t offset, std::uint64_t length) = 0;
 };
 
+// How a write that is repeated often may go about it.
+struct AtomicWriteOptions {
+    // Removing the leftovers of killed saves reads the folder: a writer that saves one
+    // file again and again does it only at its first save of the file.
+    bool removeLeftovers = true;
+    // Called with the new file's identity when it is complete on disk, just before the
+    // rename; an exception from it abandons the write and leaves the old file.
+    std::function<void(const FileIdentity& written)> beforeRename;
+};
+
 // writeFileAtomic for content too large to hold in memory: fill writes it piece by
 // piece. Returns the identity of the new file as it was renamed into place.
 FileIdentity writeFileAtomic(const std::string& path,
-                             const std::function<void(AtomicFileSink&)>& fill);
+                             const std::function<void(AtomicFileSink&)>& fill,
+                             const AtomicWriteOptions& options = {});
 
 // The file a write to path replaces: path itself, or the end of its chain of symbolic
 // links (which need not exist yet). Throws FileError for a loop of links.

@@ -25,6 +25,7 @@ void Timer::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     rearm();
+    enabledChanged_.notify();
 }
 
 void Timer::expire() {

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "platform/Observers.h"
+
 namespace zeadc {
 
 class Timer;
@@ -35,6 +37,10 @@ class Timer {
     void setInterval(int ms);
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
+    // Told after the timer is switched on or off.
+    [[nodiscard]] Subscription subscribeEnabled(ObserverList::Observer observer) {
+        return enabledChanged_.add(std::move(observer));
+    }
 
     std::function<void()> onTimer;
     // Called by the engine at each expiry.
@@ -51,6 +57,7 @@ class Timer {
     std::string name_;
     int interval_;
     bool enabled_;
+    ObserverList enabledChanged_;
 };
 
 // Virtual time for tests: advance() fires due timers in time order (ties in the

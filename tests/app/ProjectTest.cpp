@@ -173,20 +173,35 @@ TEST_F(Exit, WithThePortClosedWritesSettingsAndSendsNothing) {
     EXPECT_EQ(shell.quits, 1);
 }
 
-TEST_F(Exit, AFailedSettingsWriteIsReportedAndStopsTheExit) {
+// The settings are written first: when they cannot be, the program goes on exactly as it
+// was, the port open, measuring, the outputs as they were.
+TEST_F(Exit, AFailedSettingsWriteIsReportedAndTheProgramGoesOnMeasuring) {
     Project1& p = start();
     port.open();
+    run([&] { p.Form1.N2Click(); });
+    ASSERT_TRUE(p.Form1.Timer1.enabled());
+    port.takeWritten();
     std::filesystem::create_directory(kSettingsFileName);  // the file cannot be replaced
     run([&] { p.Form1.N11Click(); });
-    EXPECT_EQ(port.takeWritten(), "abcdef");
-    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.takeWritten(), "") << "no all-off sent";
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_TRUE(p.Form1.Timer1.enabled());
     EXPECT_EQ(shell.quits, 0);
     ASSERT_EQ(boxView.texts.size(), 1u);
     EXPECT_NE(boxView.texts[0].find("ZE_adc.dat"), std::string::npos);
+    port.arrive(std::string("\x01\xFF", 2));
+    EXPECT_EQ(port.takeWritten(), "2") << "the poll loop goes on";
+
+    std::filesystem::remove(kSettingsFileName);
+    run([&] { p.Form1.N11Click(); });
+    EXPECT_EQ(port.takeWritten(), "abcdef");
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(shell.quits, 1);
 }
 
 // The operator's file that could not be read at start-up is never written over unasked:
-// "Отмена" keeps the program open, "Нет" ends it without writing, "Да" writes.
+// "Отмена" keeps the program open as it was (the port open, nothing sent), "Нет" ends it
+// without writing, "Да" writes.
 // Run in a child process that is not root, for whom a file without read rights is unreadable.
 TEST_F(Exit, AnUnreadableSettingsFileIsWrittenOverOnlyWhenTheOperatorSaysSo) {
     ::chmod(dir.path().c_str(), 0777);
@@ -204,12 +219,14 @@ TEST_F(Exit, AnUnreadableSettingsFileIsWrittenOverOnlyWhenTheOperatorSaysSo) {
         port.open();
         boxView.answer = Answer::Cancel;
         run([&] { p.Form1.N11Click(); });
-        if (shell.quits != 0 || boxView.questions.size() != 1 || port.takeWritten() != "abcdef")
+        if (shell.quits != 0 || boxView.questions.size() != 1 || port.takeWritten() != "" ||
+            !port.isOpen())
             ::_exit(5);
         const std::size_t boxes = boxView.texts.size();
         boxView.answer = Answer::No;
         run([&] { p.Form1.N11Click(); });
-        if (shell.quits != 1 || boxView.texts.size() != boxes) ::_exit(6);
+        if (shell.quits != 1 || boxView.texts.size() != boxes || port.takeWritten() != "abcdef")
+            ::_exit(6);
         ::chmod(kSettingsFileName, 0600);
         if (decodeSettings(readWholeFile(kSettingsFileName)).FullScaleVolts != 42) ::_exit(7);
         ::chmod(kSettingsFileName, 0200);

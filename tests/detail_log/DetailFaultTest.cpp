@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <random>
 
@@ -39,11 +41,12 @@ TEST_F(DetailFaultTest, AWriteThatFailsPartWayKeepsEveryRowAndTheOldFile) {
     inChild([&]() -> int {
         ::signal(SIGXFSZ, SIG_IGN);
         std::vector<std::string> shown;
-        DetailLog child{state,
-                        clock,
-                        {[] { return true; }, [] { return true; }},
-                        [&](const std::string& m) { shown.push_back(m); },
-                        DetailWriter::Options{0.0, std::chrono::hours(1)}};
+        DetailLog child{
+            state,
+            clock,
+            {[] { return true; }, [] { return true; }},
+            [&](const std::string& m) { shown.push_back(m); },
+            DetailWriter::Options{.restFactor = 0.0, .retryRest = std::chrono::hours(1)}};
         for (int s = 0; s < 3; ++s) {
             clock.set(at(2008, 3, 15, 12, 0, s));
             child.Log();
@@ -66,10 +69,14 @@ TEST_F(DetailFaultTest, AWriteThatFailsPartWayKeepsEveryRowAndTheOldFile) {
             if (m != shown[0]) return 19;
         const std::size_t failures = shown.size();
         if (child.writer().pending() != 7) return 14;
-        // Every entry of the folder but the file is a leftover.
+        // No temporary file is left beside the file and the journal that holds the rows.
         int entries = 0;
-        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++entries;
-        if (entries != 1) return 15;
+        for (const auto& e : std::filesystem::directory_iterator(".")) {
+            const std::string name = e.path().filename().string();
+            if (name.find(".tmp-") != std::string::npos) return 15;
+            if (name.find(".journal.") != std::string::npos) ++entries;
+        }
+        if (entries != 1) return 20;
 
         // Failing again: the rows still wait, the error is shown again (the box counts it).
         clock.set(at(2008, 3, 15, 12, 0, 10));
@@ -88,50 +95,75 @@ TEST_F(DetailFaultTest, AWriteThatFailsPartWayKeepsEveryRowAndTheOldFile) {
     EXPECT_EQ(lines(), expected);
 }
 
-TEST_F(DetailFaultTest, AProcessKilledWhileRecordingLeavesACompleteFile) {
-    // A recording at full speed, killed at random moments: the file on disk is whole
-    // every time, and holds at least the rows it held before.
+// The number a row of the kill test carries in its first two channels.
+int rowNumber(const std::string& row) {
+    const auto first = row.find(" | ");
+    const auto second = row.find(" | ", first + 3);
+    const auto third = row.find(" | ", second + 3);
+    const auto whole = [](std::string v) { return std::stoi(v.substr(0, v.find(','))); };
+    return whole(row.substr(first + 3, second - first - 3)) * 1000 +
+           whole(row.substr(second + 3, third - second - 3));
+}
+
+TEST_F(DetailFaultTest, AProcessKilledWhileRecordingLosesNoRowASecondOld) {
+    // Recording at "MAX", killed at random moments: after each restart the file is whole
+    // and holds, once each and in order, every row posted a second or more before the kill.
+    // The last restart is on the next day: the rows still go into their own day's file.
+    auto* shared = static_cast<std::atomic<int>*>(::mmap(nullptr, sizeof(std::atomic<int>),
+                                                         PROT_READ | PROT_WRITE,
+                                                         MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(shared, MAP_FAILED);
+    state.FullScaleEdit.setText("100");
+    const std::string day = today();
     std::mt19937 random(12);
-    std::size_t rowsBefore = 0;
-    for (int kill = 0; kill < 50; ++kill) {
-        // The child says when its first rows are on disk; it is killed some time after.
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
+    int next = 0;  // the number of the next row
+    const int kills = 8;
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE(kill);
+        shared->store(-1);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            DetailLog child{state,
-                            clock,
-                            {[] { return true; }, [] { return true; }},
-                            {},
-                            DetailWriter::Options{0.0, std::chrono::milliseconds(0)}};
-            for (int i = 0;; ++i) {
-                clock.set(at(2008, 3, 15, 12, (i / 60) % 60, i % 60));
+            DetailLog child{state, clock, {[] { return true; }, [] { return true; }}, {}};
+            for (int i = next;; ++i) {
+                state.ChannelEdit[0].setText(std::to_string(i / 1000));
+                state.ChannelEdit[1].setText(std::to_string(i % 1000));
                 child.Log();
-                if (i == 0 && child.flush()) (void)!::write(ready[1], "r", 1);
-                if (i % 64 == 0) ::usleep(100);
+                shared->store(i);
+                ::usleep(1000);
             }
         }
-        ::close(ready[1]);
-        char byte = 0;
-        const bool started = ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
-        ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
+        for (int wait = 0; wait < 20000 && shared->load() < next; ++wait) ::usleep(1000);
+        if (shared->load() < next) ::kill(child, SIGKILL), ::waitpid(child, nullptr, 0);
+        ASSERT_GE(shared->load(), next) << "the child posted no row";
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 300000)(random));
+        const int secondOld = shared->load();
+        ::usleep(1000000);
         ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(started) << "kill " << kill;
-        const V all = lines();
-        ASSERT_GE(all.size(), 7u) << "kill " << kill;
-        const V head = header(clock.now());
-        ASSERT_EQ(V(all.begin(), all.begin() + 6), head) << "kill " << kill;
-        EXPECT_EQ(all.back(), separatorLine()) << "kill " << kill;
-        for (std::size_t i = 6; i + 1 < all.size(); ++i)
-            ASSERT_TRUE(all[i] == separatorLine() || all[i].size() == 122) << "kill " << kill;
-        EXPECT_GE(all.size(), rowsBefore) << "kill " << kill;
-        rowsBefore = all.size();
+        ::waitpid(child, nullptr, 0);
+
+        if (kill == kills - 1) clock.set(at(2008, 3, 16));
+        {
+            // The next start: its block close comes after what the journal held.
+            DetailLog restart{state, clock, {[] { return true; }, [] { return true; }}, {}};
+            restart.CloseDetailBlock();
+            ASSERT_TRUE(restart.flush());
+        }
+        const V all = lines(day);
+        ASSERT_GE(all.size(), 7u);
+        ASSERT_EQ(V(all.begin(), all.begin() + 6), header(at(2008, 3, 15)));
+        EXPECT_EQ(all.back(), separatorLine());
+        int expected = -1;
+        for (auto line = all.rbegin() + 1; line != all.rend() - 6; ++line) {
+            if (*line == separatorLine()) continue;
+            ASSERT_EQ(line->size(), 122u);
+            ASSERT_EQ(rowNumber(*line), ++expected) << "a row missing or twice";
+        }
+        ASSERT_GE(expected, secondOld) << "a row a second old was lost";
+        next = expected + 1;
     }
-    EXPECT_GT(rowsBefore, 7u);
+    EXPECT_FALSE(fileExists(today())) << "the next day's file made for the day before's rows";
+    ::munmap(shared, sizeof(std::atomic<int>));
 }
 
 }  // namespace

@@ -35,14 +35,15 @@ class DetailLogFixture : public ::testing::Test {
                 state, clock,
                 DetailLog::Sources{[this] { return recording; }, [this] { return measuring; }},
                 [this](const std::string& m) { reported.push_back(m); },
-                DetailWriter::Options{0.0, std::chrono::milliseconds(0)});
+                DetailWriter::Options{.restFactor = 0.0,
+                                      .retryRest = std::chrono::milliseconds(0)});
     }
     DetailLog& log() { return *log_; }
 
     // Log, then wait for the writer.
     void tick() {
         log().Log();
-        log().writer().waitIdle();
+        log().flush();
     }
     std::string today() const { return detailFileName(clock.now()); }
     // The file's lines, checking that every one ends in CR LF.

@@ -85,7 +85,7 @@ TEST_P(DetailScenarioTest, FileAfterTheSteps) {
     if (s.before) writeLines(today(), expand(*s.before));
     const auto before = fileIdentity(today());
     for (char step : s.steps) run(step);
-    log().writer().waitIdle();
+    log().flush();
     if (!s.after) {
         EXPECT_FALSE(fileExists(today()));
     } else {
@@ -134,7 +134,7 @@ TEST_F(DetailLogTest, ARunPastMidnightGoesOnInTheNewDaysFile) {
     log().Log();
     // The day before is complete on disk before the new day's file is begun.
     EXPECT_EQ(lines(first).size(), 8u);
-    log().writer().waitIdle();
+    log().flush();
     V old = header(at(2008, 3, 15));
     old.push_back(rowBefore);
     old.push_back(separatorLine());
@@ -226,10 +226,35 @@ TEST_F(DetailLogTest, EveryRowOfARunInOrderNewestFirst) {
     EXPECT_EQ(log().writer().stats().filesRead, 1u);
 }
 
+// With recording off the tick closes the block; once closed, the file is looked at again
+// only in a later second, so a separator taken away by hand comes back within one.
+TEST_F(DetailLogTest, AtRestTheFileIsLookedAtOnceASecondAndAHandEditIsMended) {
+    tick();
+    recording = false;
+    for (int i = 0; i < 1000; ++i) log().Log();
+    log().flush();
+    const V closed = lines();
+    ASSERT_EQ(closed[6], separatorLine());
+    EXPECT_EQ(log().writer().stats().changesPosted, 2u) << "the row and one close";
+
+    V edited = closed;
+    edited.erase(edited.begin() + 6);
+    writeLines(today(), edited);
+    for (int i = 0; i < 1000; ++i) log().Log();
+    log().flush();
+    EXPECT_EQ(lines(), edited) << "looked at again within the same second";
+    clock.set(at(2008, 3, 15, 12, 0, 1));
+    for (int i = 0; i < 1000; ++i) log().Log();
+    log().flush();
+    EXPECT_EQ(lines(), closed);
+    EXPECT_EQ(log().writer().stats().changesPosted, 3u);
+    EXPECT_TRUE(reported.empty());
+}
+
 TEST_F(DetailLogTest, AFieldThatIsNotANumberWritesNoRowButMakesTheFile) {
     state.FullScaleEdit.setText("12,5");
     EXPECT_THROW(log().Log(), ConversionError);
-    log().writer().waitIdle();
+    log().flush();
     ASSERT_TRUE(fileExists(today()));
     EXPECT_EQ(readWholeFile(today()), "");
     state.FullScaleEdit.setText("10");
@@ -246,11 +271,12 @@ TEST_F(DetailLogTest, AFieldThatIsNotANumberWritesNoRowButMakesTheFile) {
 TEST_F(DetailLogTest, RowsPostedFasterThanWritesAllArrive) {
     // The writer rests between writes here; every row still reaches the file, in order.
     test::TempWorkDir other;
-    DetailLog fast{state,
-                   clock,
-                   {[] { return true; }, [] { return true; }},
-                   {},
-                   DetailWriter::Options{50.0, std::chrono::milliseconds(0)}};
+    DetailLog fast{
+        state,
+        clock,
+        {[] { return true; }, [] { return true; }},
+        {},
+        DetailWriter::Options{.restFactor = 50.0, .retryRest = std::chrono::milliseconds(0)}};
     for (int i = 0; i < 2000; ++i) {
         clock.set(at(2008, 3, 15, 12, i / 60, i % 60));
         fast.Log();

@@ -35,7 +35,8 @@ class UnitDetTest : public ::testing::Test {
     TempWorkDir dir;
     WindowHarness h;
     StandInMainWindow main{h.ctx};
-    TFormDet form{h.ctx, DetailWriter::Options{0.0, std::chrono::hours(1)}};
+    TFormDet form{h.ctx,
+                  DetailWriter::Options{.restFactor = 0.0, .retryRest = std::chrono::hours(1)}};
 };
 
 TEST_F(UnitDetTest, EightRatesInAFixedPitchFontChoiceFourAtFirst) {
@@ -96,6 +97,8 @@ TEST_F(UnitDetTest, ANewRateTakesEffectAtTheNextAlarmTick) {
     // The alarm tick every 500 ms, as the main window's Timer3 runs it.
     Timer alarm(h.scheduler, "Timer3", 500, true);
     alarm.onTimer = [this] { h.alarmTick.skorost(); };
+    main.Panel4.setBevelOuter(Bevel::Lowered);
+    main.Timer1.setEnabled(true);
     const int intervals[] = {1, 50, 100, 1000, 6000, 60000, 360000, 3600000};
     for (int i = kDetailRates - 1; i >= 0; --i) {
         form.RadioButtons[i].setChecked(true);
@@ -105,19 +108,40 @@ TEST_F(UnitDetTest, ANewRateTakesEffectAtTheNextAlarmTick) {
     }
 }
 
+// At rest the tick only keeps a block closed: a rate faster than a second ticks once a
+// second until recording and measurement both run, and then at once at its own rate.
+TEST_F(UnitDetTest, AtRestAFastRateTicksOnceASecondUntilARunStarts) {
+    const int intervals[] = {1, 50, 100, 1000, 6000};
+    for (int i = 0; i < 5; ++i) {
+        form.RadioButtons[i].setChecked(true);
+        h.alarmTick.skorost();
+        EXPECT_EQ(form.Timer1.interval(), std::max(intervals[i], 1000)) << i + 1;
+    }
+    form.RadioButtons[0].setChecked(true);
+    main.Timer2.setEnabled(true);
+    h.alarmTick.skorost();
+    EXPECT_EQ(form.Timer1.interval(), 1000) << "measuring, not recording";
+    main.Panel4.setBevelOuter(Bevel::Lowered);
+    EXPECT_EQ(form.Timer1.interval(), 1) << "recording switched on";
+    main.Timer2.setEnabled(false);
+    EXPECT_EQ(form.Timer1.interval(), 1000) << "measurement stopped";
+    main.Timer1.setEnabled(true);
+    EXPECT_EQ(form.Timer1.interval(), 1) << "measurement started";
+}
+
 TEST_F(UnitDetTest, RowsAtTheChosenRateWhileRecordingAndMeasuring) {
     h.clock.set(DateTime{2007, 1, 1, 12, 0, 0, 0, 2});
     main.Panel4.setBevelOuter(Bevel::Lowered);
     main.Timer2.setEnabled(true);  // emulating
     h.scheduler.advance(3000);
-    form.detailLog().writer().waitIdle();
+    form.detailLog().flush();
     EXPECT_EQ(fileLines().size(), 6u + 3u + 1u);
 
     // Switched off: the run is on disk when the click returns, and the next tick closes it.
     main.Panel4.onClick();
     EXPECT_EQ(form.detailLog().writer().pending(), 0u);
     h.scheduler.advance(1000);
-    form.detailLog().writer().waitIdle();
+    form.detailLog().flush();
     const auto lines = fileLines();
     ASSERT_EQ(lines.size(), 6u + 3u + 2u);
     EXPECT_EQ(lines[6], separatorLine());
@@ -138,7 +162,7 @@ TEST_F(UnitDetTest, ErrorsOfATickAndOfTheWriterAreShown) {
     ASSERT_EQ(h.boxView.texts.size(), 1u);
     EXPECT_EQ(h.boxView.texts[0], "'12,5' is not a valid integer value");
     h.state.FullScaleEdit.setText("10");
-    form.detailLog().writer().waitIdle();
+    form.detailLog().flush();
 
     // A folder where the day's file should be: the write fails, the rows wait.
     const std::string path = detailFileName(h.clock.now());

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "detail_log/DetailJournal.h"
+#include "detail_log/DetailStore.h"
+#include "platform/Text.h"
+#include "support/FakeDetailDisk.h"
+
+namespace zeadc {
+namespace {
+
+using std::chrono::milliseconds;
+using V = std::vector<std::string>;
+
+const std::string kDay = "Детализация_03.15.08.txt";
+const std::string kNextDay = "Детализация_03.16.08.txt";
+
+// The detail writer's loop on virtual time over files in memory.
+class DetailStoreTest : public ::testing::Test {
+  protected:
+    using Time = DetailStore::Time;
+
+    DetailStoreTest() { start(); }
+
+    // A start of the program: the store takes in what the journals hold.
+    void start() {
+        store.emplace(
+            disk, [this] { return now; }, options);
+        store->whileCopying([this] { return std::exchange(arriving, {}); });
+        store->recover();
+    }
+    // Power lost, then the next start, which merges what was recovered at its first turn.
+    void crashAndRestart() {
+        disk.crash();
+        disk.failRemoves = disk.failWrites = false;
+        start();
+        store->work(false);
+    }
+    // The writer runs whenever something is due, up to `until`.
+    void runUntil(Time until) {
+        for (Time due = store->nextDue(); due <= until; due = store->nextDue()) {
+            now = std::max(now, due);
+            store->work(false);
+        }
+        now = until;
+    }
+    void advance(milliseconds d) { runUntil(now + d); }
+    DetailChange change(DetailChange::Kind kind, const std::string& path = kDay) {
+        DetailChange c;
+        c.kind = kind;
+        c.path = path;
+        c.header = header(path);
+        return c;
+    }
+    DetailChange row(int n, const std::string& path = kDay) {
+        DetailChange c = change(DetailChange::Kind::Row, path);
+        c.line = rowText(n);
+        return c;
+    }
+    static std::string rowText(int n) { return "row " + std::to_string(n); }
+    static std::shared_ptr<const DetailHeaderLines> header(const std::string& path) {
+        return std::make_shared<const DetailHeaderLines>(*headerOfDetailFile(path));
+    }
+    // Posted and taken at once, as the writer thread does.
+    void post(DetailChange c) {
+        store->take({std::move(c)});
+        store->work(false);
+    }
+    void flush() { store->work(true); }
+
+    V lines(const std::string& path = kDay) const {
+        const auto f = disk.files.find(path);
+        return f == disk.files.end() ? V{} : splitLines(f->second.bytes);
+    }
+    V expand(const std::string& path, const V& tokens) const {
+        V out;
+        for (const std::string& t : tokens) {
+            if (t == "H") {
+                const auto h = header(path);
+                out.insert(out.end(), h->begin(), h->end());
+            } else if (t == "S") {
+                out.push_back(separatorLine());
+            } else {
+                out.push_back(rowText(std::stoi(t.substr(1))));
+            }
+        }
+        return out;
+    }
+
+    test::FakeDetailDisk disk;
+    DetailStore::Options options;
+    Time now = Time{} + std::chrono::hours(1);
+    std::optional<DetailStore> store;
+    std::vector<DetailChange> arriving;
+};
+
+// A case: the steps, then the day files. Steps: r a row (then 100 ms pass), w a second
+// passes, F everything written now, s "Стоп" (a block closed, written now), c the start-up
+// block close, ! power lost and the program started again, T the newest journal's last
+// record torn, K the next rewrite cut before its rename, L the journals outlive the next
+// rewrites (as when the power goes right after a rename), m two rows arrive while the
+// next rewrite copies, y the rows from here on are the next day's.
+struct JournalCase {
+    const char* name;
+    std::string steps;
+    V day;
+    V nextDay;
+};
+
+class JournalRulesTest : public DetailStoreTest, public ::testing::WithParamInterface<JournalCase> {
+  protected:
+    void step(char s) {
+        switch (s) {
+            case 'r':
+                post(row(++rows, path));
+                advance(milliseconds(100));
+                break;
+            case 'w':
+                advance(milliseconds(1000));
+                break;
+            case 'F':
+                flush();
+                break;
+            case 's':
+            case 'c':
+                post(change(DetailChange::Kind::CloseBlock, path));
+                flush();
+                break;
+            case '!':
+                crashAndRestart();
+                break;
+            case 'T': {
+                auto& f = disk.files.at(disk.journals().back());
+                f.bytes.resize(f.bytes.size() - 4);
+                f.synced = f.bytes;
+                break;
+            }
+            case 'K':
+                disk.failRename = true;
+                break;
+            case 'L':
+                disk.failRemoves = true;
+                break;
+            case 'm':
+                arriving = {row(rows + 1, path), row(rows + 2, path)};
+                rows += 2;
+                break;
+            case 'y':
+                path = kNextDay;
+                break;
+            default:
+                FAIL() << "unknown step " << s;
+        }
+    }
+    int rows = 0;
+    std::string path = kDay;
+};
+
+TEST_P(JournalRulesTest, DayFilesAfterTheSteps) {
+    const JournalCase& c = GetParam();
+    std::vector<std::string> errors;
+    for (char s : c.steps) {
+        step(s);
+        for (std::string& e : store->takeErrors()) errors.push_back(std::move(e));
+    }
+    EXPECT_EQ(lines(kDay), expand(kDay, c.day));
+    EXPECT_EQ(lines(kNextDay), expand(kNextDay, c.nextDay));
+    // Only a rewrite cut on purpose fails; a torn record is not an error.
+    EXPECT_EQ(errors.size(), c.steps.find('K') == std::string::npos ? 0u : 1u);
+    // Whatever is merged leaves no journal behind.
+    if (store->unmerged() == 0 && !disk.failRemoves) {
+        EXPECT_EQ(disk.journals(), V{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JournalRulesTest,
+    ::testing::Values(
+        JournalCase{"RowsOlderThanASecondSurvive", "rrrw!", V{"H", "R3", "R2", "R1", "S"}, V{}},
+        JournalCase{"ARowNotYetSyncedMayGo", "rr!", V{"H", "R1", "S"}, V{}},
+        JournalCase{"EveryRowOnceInOrder", "rrrrr!rrw!",
+                    V{"H", "R7", "R6", "R5", "R4", "R3", "R2", "R1", "S"}, V{}},
+        JournalCase{"NotTwiceWhenTheJournalOutlivesTheRewrite", "rrrLF!",
+                    V{"H", "R3", "R2", "R1", "S"}, V{}},
+        JournalCase{"ARewriteCutBeforeItsRenameIsDoneOnce", "rrrKF!", V{"H", "R3", "R2", "R1", "S"},
+                    V{}},
+        JournalCase{"RowsArrivingDuringARewriteKeepTheirPlace", "rrmLFw!",
+                    V{"H", "R4", "R3", "R2", "R1", "S"}, V{}},
+        JournalCase{"ATornLastRecordLosesOnlyItself", "rrrrrT!",
+                    V{"H", "R4", "R3", "R2", "R1", "S"}, V{}},
+        JournalCase{"BlocksAcrossACrash", "rrsrrrrr!c",
+                    V{"H", "S", "R7", "R6", "R5", "R4", "R3", "S", "R2", "R1", "S"}, V{}},
+        JournalCase{"EachDaysJournalGoesIntoItsOwnFile", "rrryrrr!", V{"H", "R3", "R2", "R1", "S"},
+                    V{"H", "R4", "S"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Power lost at any moment of a run: the day file holds every row taken half a second or
+// more before, once each and in order, and nothing but rows that were taken.
+TEST_F(DetailStoreTest, APowerCutAnywhereKeepsEveryRowOlderThanASecond) {
+    const Time begin = now;
+    for (int cutAt = 0; cutAt < 3000; cutAt += 70) {
+        SCOPED_TRACE(cutAt);
+        disk.files.clear();
+        now = begin;
+        start();
+        int taken = 0;
+        while (now < begin + milliseconds(cutAt)) {
+            post(row(++taken));
+            advance(milliseconds(100));
+        }
+        crashAndRestart();
+        const V after = lines();
+        const int kept = after.empty() ? 0 : static_cast<int>(after.size()) - 7;
+        ASSERT_GE(kept, taken - 5) << "rows older than half a second lost";
+        V expected = expand(kDay, {"H"});
+        for (int n = kept; n >= 1; --n) expected.push_back(rowText(n));
+        expected.push_back(separatorLine());
+        if (kept > 0) {
+            EXPECT_EQ(after, expected);
+        }
+    }
+}
+
+TEST_F(DetailStoreTest, AnEditSavedDuringARewriteIsKeptAndTheRowsGoOnTopOfIt) {
+    post(row(1));
+    flush();
+    V edited = lines();
+    edited.insert(edited.begin() + 6, "by hand");
+    std::string bytes;
+    for (const auto& l : edited) bytes += l + "\r\n";
+    post(row(2));
+    disk.editDuringRewrite = bytes;
+    flush();
+    V expected = expand(kDay, {"H", "R2"});
+    expected.push_back("by hand");
+    const V rest = expand(kDay, {"R1", "S"});
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(lines(), expected);
+    EXPECT_TRUE(store->takeErrors().empty());
+}
+
+// A disk that refuses every write: the rows wait in memory, each failed rewrite says so
+// in the same words (one box that counts them), and the first write that works has them all.
+TEST_F(DetailStoreTest, AFailingDiskKeepsEveryRowAndTriesAgain) {
+    post(row(1));
+    flush();
+    const V before = lines();
+    disk.failWrites = true;
+    for (int n = 2; n <= 6; ++n) {
+        post(row(n));
+        advance(milliseconds(1500));
+    }
+    const std::vector<std::string> errors = store->takeErrors();
+    ASSERT_GE(errors.size(), 2u);
+    for (const std::string& e : errors) EXPECT_EQ(e, errors[0]);
+    EXPECT_NE(errors[0].find(kDay), std::string::npos);
+    EXPECT_EQ(lines(), before);
+    EXPECT_EQ(store->unmerged(), 5u);
+    disk.failWrites = false;
+    advance(milliseconds(1500));
+    EXPECT_EQ(lines(), expand(kDay, {"H", "R6", "R5", "R4", "R3", "R2", "R1", "S"}));
+    EXPECT_EQ(store->unmerged(), 0u);
+}
+
+// At rest a closed block is closed again without reading the file, and a separator taken
+// away by hand is put back the next time.
+TEST_F(DetailStoreTest, AClosedBlockIsNotReadAgainUntilTheFileChanges) {
+    post(row(1));
+    post(change(DetailChange::Kind::CloseBlock));
+    flush();
+    const V closed = lines();
+    const std::uint64_t reads = store->stats().filesRead;
+    const std::uint64_t writes = store->stats().writes;
+    for (int i = 0; i < 100; ++i) post(change(DetailChange::Kind::CloseBlock));
+    advance(milliseconds(5000));
+    EXPECT_EQ(store->unmerged(), 0u);
+    EXPECT_EQ(store->stats().filesRead, reads);
+    EXPECT_EQ(store->stats().writes, writes);
+    EXPECT_EQ(disk.journals(), V{}) << "nothing journaled at rest";
+
+    V edited = closed;
+    edited.erase(edited.begin() + 6);
+    std::string bytes;
+    for (const auto& l : edited) bytes += l + "\r\n";
+    disk.save(kDay, bytes);
+    post(change(DetailChange::Kind::CloseBlock));
+    flush();
+    EXPECT_EQ(lines(), closed);
+}
+
+// Long rows once a second for twenty minutes: the day file is never further behind than its
+// limit, which grows with the file, and what is written each second stays within the rate
+// that limit allows instead of growing with the file.
+TEST_F(DetailStoreTest, TheDayFileLagsWithinItsLimitAndItsCostStaysFlat) {
+    const int rowsRun = 1200;
+    const std::string wide(1000, '0');
+    milliseconds longest{0};
+    for (int n = 1; n <= rowsRun; ++n) {
+        DetailChange c = row(n);
+        c.line += " " + wide;
+        post(std::move(c));
+        advance(milliseconds(1000));
+        const auto file = disk.files.find(kDay);
+        const std::string top = file == disk.files.end() ? "" : file->second.bytes.substr(0, 4000);
+        const V l = splitLines(top);
+        const int newest = l.size() > 6 ? std::stoi(l[6].substr(4)) : 0;
+        const auto lag = milliseconds(1000) * (n - newest);
+        longest = std::max(longest, lag);
+        const std::uint64_t size = top.empty() ? 0 : file->second.bytes.size();
+        ASSERT_LE(lag, options.lagFor(size) + milliseconds(1000)) << n;
+    }
+    const auto stats = store->stats();
+    const double file = static_cast<double>(disk.files.at(kDay).bytes.size());
+    EXPECT_GE(longest, options.lagFor(static_cast<std::uint64_t>(file)) - milliseconds(1000));
+    EXPECT_LT(stats.writes, static_cast<std::uint64_t>(rowsRun / 2));
+    EXPECT_LT(static_cast<double>(stats.bytesWritten),
+              options.lagBytesPerSecond * rowsRun + file * 2);
+    EXPECT_NEAR(static_cast<double>(stats.journalBytes), file, file * 0.1);
+}
+
+}  // namespace
+}  // namespace zeadc
