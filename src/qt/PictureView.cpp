@@ -29,7 +29,7 @@ void PictureView::paintEvent(QPaintEvent* event) {
     repaintPending_ = false;
     ++paintCount_;
     QPainter painter(this);
-    painter.drawImage(event->rect(), canvas_.image(), event->rect());
+    for (const QRect& area : event->region()) canvas_.paint(painter, area);
 }
 
 }  // namespace zeadc
