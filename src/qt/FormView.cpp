@@ -129,8 +129,14 @@ void setPaletteColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
 
 }  // namespace
 
-FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, QWidget* parent)
-    : QWidget(parent), form_(form), dispatcher_(dispatcher), hints_(std::move(hints)) {
+FormView::FormView(Form& form, EventDispatcher& dispatcher, FramePacer& pacer, HintSink hints,
+                   QWidget* parent)
+    : QWidget(parent),
+      form_(form),
+      dispatcher_(dispatcher),
+      hints_(std::move(hints)),
+      pacer_(pacer),
+      frames_(pacer.join([this] { syncPending(); })) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
@@ -153,9 +159,6 @@ FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, QWid
         syncControl(*control, w);
     }
     subscriptions_.push_back(form.subscribe([this] { syncForm(); }));
-    frameClock_.start();
-    frameTimer_.setSingleShot(true);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] { syncPending(); });
     syncForm();
 }
 
@@ -279,7 +282,7 @@ QWidget* FormView::makePictureView(Image& image, QWidget* parent) {
     auto* canvas = dynamic_cast<QtCanvas*>(image.canvas());
     if (!canvas) return new DecodedPictureView(image, parent);
     // The canvas tells its view of every drawing; the image's own changes go through bind.
-    return new PictureView(*canvas, parent);
+    return new PictureView(*canvas, pacer_, parent);
 }
 
 void FormView::bind(Control& control, QWidget* widget) {
@@ -289,9 +292,9 @@ void FormView::bind(Control& control, QWidget* widget) {
 
 void FormView::controlChanged(Control& control, QWidget* widget) {
     if (pending_.count(&control)) return;
-    const qint64 now = frameClock_.elapsed();
+    const qint64 now = pacer_.now();
     auto last = lastSync_.find(&control);
-    if (last == lastSync_.end() || now - last->second >= kFrameMs) {
+    if (last == lastSync_.end() || now - last->second >= FramePacer::kFrameMs) {
         lastSync_[&control] = now;
         syncControl(control, widget);
         return;
@@ -299,12 +302,11 @@ void FormView::controlChanged(Control& control, QWidget* widget) {
     // Changed again within the frame (a field the 1 ms tick rewrites): shown with the
     // frame's last value, at most once a frame, so text layout and painting keep pace.
     pending_[&control] = widget;
-    if (!frameTimer_.isActive())
-        frameTimer_.start(static_cast<int>(kFrameMs - (now - last->second)));
+    frames_->request();
 }
 
 void FormView::syncPending() {
-    const qint64 now = frameClock_.elapsed();
+    const qint64 now = pacer_.now();
     auto pending = std::move(pending_);
     pending_.clear();
     for (auto [control, widget] : pending) {

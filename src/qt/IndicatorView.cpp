@@ -132,8 +132,11 @@ class IndicatorReading final : public QWidget {
     bool pressed_ = false;
 };
 
-IndicatorView::IndicatorView(TForm11& form, EventDispatcher& dispatcher)
-    : QFrame(nullptr, kFloatingFlags), form_(form), dispatcher_(dispatcher) {
+IndicatorView::IndicatorView(TForm11& form, EventDispatcher& dispatcher, FramePacer& pacer)
+    : QFrame(nullptr, kFloatingFlags),
+      form_(form),
+      dispatcher_(dispatcher),
+      frames_(pacer.join([this] { applyLabel(); }, kRefreshMs)) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setAutoFillBackground(true);
@@ -152,9 +155,6 @@ IndicatorView::IndicatorView(TForm11& form, EventDispatcher& dispatcher)
     column->addWidget(reading_);
     column->addWidget(dockArea_);
 
-    frame_.setSingleShot(true);
-    frame_.setInterval(kRefreshMs);
-    connect(&frame_, &QTimer::timeout, this, [this] { applyLabel(); });
     formChanges_ = form_.subscribe([this] { syncForm(); });
     labelChanges_ = form_.Label1.subscribe([this] { labelChanged(); });
     applyLabel();
@@ -194,15 +194,12 @@ int IndicatorView::paintCount() const {
 }
 
 void IndicatorView::labelChanged() {
-    if (labelPending_) return;
-    labelPending_ = true;
     // The tick may rewrite the text a thousand times a second: show it 25 times at most.
-    frame_.start();
+    frames_->request();
 }
 
 void IndicatorView::applyLabel() {
-    labelPending_ = false;
-    frame_.stop();
+    frames_->cancel();
     const Label& label = form_.Label1;
     if (reading_->show(QString::fromStdString(label.caption()), toQFont(label.font()),
                        toQColor(label.fontColor()), toQColor(form_.color())))
@@ -227,7 +224,7 @@ void IndicatorView::syncForm() {
     }
     if (form_.visible()) {
         // Shown as it stands now, not a frame later.
-        if (labelPending_) applyLabel();
+        if (frames_->requested()) applyLabel();
         if (!isVisible()) show();
         if (floating()) raise();
     } else if (isVisible() || !isHidden()) {

@@ -15,6 +15,7 @@
 
 #include "core/StripChart.h"
 #include "platform/Conversions.h"
+#include "qt/FramePacer.h"
 #include "qt/PictureView.h"
 #include "qt/QtCanvas.h"
 #include "support/QtEventLoop.h"
@@ -212,7 +213,8 @@ TEST_F(RingCanvas, TheViewShowsThePictureAsDrawn) {
         ring.state.RawCount = {i * 5, 1024 - i * 5, 512, (i * 37) % 1024, 0};
         ring.chart.step(300, 180);
     }
-    PictureView view(ring.canvas);
+    FramePacer pacer;
+    PictureView view(ring.canvas, pacer);
     view.show();
     ASSERT_TRUE(test::waitFor([&] { return view.paintCount() > 0; }));
     EXPECT_EQ(firstDifference(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
