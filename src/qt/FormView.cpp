@@ -136,7 +136,7 @@ FormView::FormView(Form& form, EventDispatcher& dispatcher, FramePacer& pacer, H
       dispatcher_(dispatcher),
       hints_(std::move(hints)),
       pacer_(pacer),
-      frames_(pacer.join([this] { syncPending(); })) {
+      frames_(pacer.join([this] { syncPending(); }, FramePacer::kTextMs)) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
@@ -294,13 +294,13 @@ void FormView::controlChanged(Control& control, QWidget* widget) {
     if (pending_.count(&control)) return;
     const qint64 now = pacer_.now();
     auto last = lastSync_.find(&control);
-    if (last == lastSync_.end() || now - last->second >= FramePacer::kFrameMs) {
+    if (last == lastSync_.end() || now - last->second >= FramePacer::kTextMs) {
         lastSync_[&control] = now;
         syncControl(control, widget);
         return;
     }
-    // Changed again within the frame (a field the 1 ms tick rewrites): shown with the
-    // frame's last value, at most once a frame, so text layout and painting keep pace.
+    // Changed again soon after (a field the 1 ms tick rewrites): shown with the last value
+    // at the next text frame, so text layout and painting keep pace.
     pending_[&control] = widget;
     frames_->request();
 }

@@ -17,6 +17,9 @@ class FramePacer final : public QObject {
     Q_OBJECT
   public:
     static constexpr int kFrameMs = 16;
+    // Texts and numbers that a tick rewrites are read, not watched: this often is all the
+    // eye takes in, and laying out and painting text is the dearest part of a frame.
+    static constexpr int kTextMs = 40;
 
     // A view's place at the pacer; it leaves the pacer when destroyed.
     class Client {

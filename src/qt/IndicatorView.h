@@ -62,8 +62,6 @@ class IndicatorView final : public QFrame {
     friend class IndicatorTitle;
     friend class IndicatorReading;
 
-    static constexpr int kRefreshMs = 40;
-
     bool floating() const { return isWindow(); }
     void syncForm();
     void labelChanged();
