@@ -86,6 +86,8 @@ class IndicatorReading final : public QWidget {
     }
     // True when the size changed, which lays the window out anew.
     bool show(const QString& text, const QFont& font, const QColor& colour, const QColor& back) {
+        // A reading that reads as before is not painted again: a steady channel costs nothing.
+        if (font == font_ && text == text_ && colour == colour_ && back == back_) return false;
         if (font != font_) {
             font_ = font;
             setFont(font);

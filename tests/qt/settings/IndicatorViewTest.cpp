@@ -77,6 +77,21 @@ TEST_F(IndicatorViews, AThousandNewTextsAreShownByOneLayoutAndOneRepaint) {
     EXPECT_EQ(v.reading()->width(), fm.horizontalAdvance(QString::fromUtf8("99,90 В")));
 }
 
+TEST_F(IndicatorViews, AReadingThatReadsAsBeforeIsNotPaintedAgain) {
+    IndicatorView& v = shown(2, 0, 400);
+    TForm11& f = form(2);
+    f.showReading(3.5, "В");
+    ASSERT_TRUE(test::waitFor([&] { return v.paintCount() > 0; }));
+    test::keepRunning(150);  // the reading 03,50 В is shown by now
+    const int paints = v.paintCount();
+    // Rewritten within the frame and back to what it shows.
+    for (int i = 0; i < 100; ++i) f.showReading(i % 2 == 0 ? 3.25 : 3.5, "В");
+    test::keepRunning(150);
+    EXPECT_EQ(v.paintCount(), paints);
+    f.showReading(3.25, "В");
+    ASSERT_TRUE(test::waitFor([&] { return v.paintCount() > paints; }));
+}
+
 TEST_F(IndicatorViews, DragOntoAnotherDocksAndDragOutFloatsAgain) {
     IndicatorView& host = shown(1, 100, 400);
     IndicatorView& guest = shown(2, 700, 400);
