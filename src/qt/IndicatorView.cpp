@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
 #include <QStyle>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
+#include <vector>
 
 #include "qt/QtFonts.h"
 
@@ -18,6 +22,50 @@ namespace {
 
 constexpr Qt::WindowFlags kFloatingFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+// A glyph as the reading's text lays it out: which one of which font, where, and its ink.
+struct PlacedGlyph {
+    QRawFont font;
+    quint32 index = 0;
+    QPointF position;
+    QRectF ink;
+    bool sameAs(const PlacedGlyph& o) const {
+        return index == o.index && position == o.position && font == o.font;
+    }
+};
+
+// The glyphs of a line of text, placed as drawing it at the top left of `device` places them.
+std::vector<PlacedGlyph> placeGlyphs(const QString& text, const QFont& font, QPaintDevice* device) {
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    std::vector<PlacedGlyph> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+            glyphs.push_back({raw, indexes[i], positions[i],
+                              raw.boundingRect(indexes[i]).translated(positions[i])});
+    }
+    return glyphs;
+}
+
+// Where two layouts of the same size differ: the ink of every glyph that is not the same
+// in both, with a margin for anti-aliasing; null when they differ in their number of glyphs.
+std::optional<QRegion> changedInk(const std::vector<PlacedGlyph>& before,
+                                  const std::vector<PlacedGlyph>& after) {
+    if (before.size() != after.size()) return std::nullopt;
+    constexpr int kMargin = 3;
+    QRegion changed;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i].sameAs(before[i])) continue;
+        for (const QRectF& ink : {before[i].ink, after[i].ink})
+            changed += ink.toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    }
+    return changed;
+}
 
 }  // namespace
 
@@ -88,6 +136,7 @@ class IndicatorReading final : public QWidget {
     bool show(const QString& text, const QFont& font, const QColor& colour, const QColor& back) {
         // A reading that reads as before is not painted again: a steady channel costs nothing.
         if (font == font_ && text == text_ && colour == colour_ && back == back_) return false;
+        const bool sameLook = font == font_ && colour == colour_ && back == back_;
         if (font != font_) {
             font_ = font;
             setFont(font);
@@ -97,7 +146,15 @@ class IndicatorReading final : public QWidget {
         back_ = back;
         const QFontMetrics fm(font_);
         const QSize want(std::max(fm.horizontalAdvance(text_), 1), fm.height());
-        update();
+        // Large digits are drawn as outlines, glyph by glyph, which is dear: only the glyphs
+        // that changed are drawn again; the rest of the picture stays as it was drawn.
+        std::vector<PlacedGlyph> glyphs = placeGlyphs(text_, font_, this);
+        const auto changed = changedInk(glyphs_, glyphs);
+        if (sameLook && want == size_ && changed)
+            update(*changed);
+        else
+            update();
+        glyphs_ = std::move(glyphs);
         if (want == size_) return false;
         size_ = want;
         setFixedSize(want);
@@ -108,6 +165,7 @@ class IndicatorReading final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
+        // Clipped to the region asked for: glyphs outside it are not drawn again.
         ++paints;
         QPainter p(this);
         p.fillRect(rect(), back_);
@@ -131,6 +189,7 @@ class IndicatorReading final : public QWidget {
     QColor colour_;
     QColor back_;
     QSize size_;
+    std::vector<PlacedGlyph> glyphs_;
     bool pressed_ = false;
 };
 

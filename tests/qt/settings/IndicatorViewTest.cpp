@@ -92,6 +92,28 @@ TEST_F(IndicatorViews, AReadingThatReadsAsBeforeIsNotPaintedAgain) {
     ASSERT_TRUE(test::waitFor([&] { return v.paintCount() > paints; }));
 }
 
+// Only the glyphs that change are drawn again; what the screen shows is the whole reading
+// as a fresh drawing of it shows it.
+TEST_F(IndicatorViews, AChangedReadingShowsAsAFreshDrawingOfIt) {
+    IndicatorView& v = shown(3, 0, 400);
+    TForm11& f = form(3);
+    int paints = v.paintCount();
+    for (double reading : {5.0, 5.01, 5.19, 6.19, -6.19, 16.25, 16.2, 18.88, 11.11, 99.99, 9.98}) {
+        f.showReading(reading, "мВ");
+        ASSERT_TRUE(test::waitFor([&] { return v.paintCount() > paints; }));
+        test::keepRunning(100);  // the reading's own paint, after any of the window's
+        paints = v.paintCount();
+        QWidget* r = v.reading();
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(v.winId(), r->x(), r->y(), r->width(), r->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = r->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), fresh.size()) << reading;
+        EXPECT_TRUE(shown == fresh) << reading;
+    }
+}
+
 TEST_F(IndicatorViews, DragOntoAnotherDocksAndDragOutFloatsAgain) {
     IndicatorView& host = shown(1, 100, 400);
     IndicatorView& guest = shown(2, 700, 400);
