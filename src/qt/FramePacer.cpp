@@ -39,7 +39,6 @@ void FramePacer::runFrame() {
     std::vector<Client*> ready;
     for (Client* c : clients_)
         if (c->requested_ && due(*c, at)) ready.push_back(c);
-    if (!ready.empty()) ++frames_;
     for (Client* c : ready) {
         // Frame work may take a client away (a view closed by it).
         if (std::find(clients_.begin(), clients_.end(), c) == clients_.end()) continue;

@@ -49,12 +49,10 @@ class FramePacer final : public QObject {
     ~FramePacer() override;
 
     // A client whose frame work runs at most once a frame, and no sooner than minGapMs after
-    // its last run (a reading read from across the room needs fewer frames than the chart).
+    // its last run (a text needs fewer frames than the chart: kTextMs).
     std::unique_ptr<Client> join(std::function<void()> onFrame, int minGapMs = 0);
     // Milliseconds on the pacer's clock.
     qint64 now() const { return clock_.elapsed(); }
-    // Frames that ran work so far.
-    int frames() const { return frames_; }
 
   private:
     void wake();
@@ -66,7 +64,6 @@ class FramePacer final : public QObject {
     QElapsedTimer clock_;
     QTimer timer_;
     std::vector<Client*> clients_;
-    int frames_ = 0;
 };
 
 }  // namespace zeadc

@@ -47,7 +47,6 @@ TEST_F(FramePacerTest, ViewsAskingThousandsOfTimesAreBroughtUpToDateOnceInOneFra
     EXPECT_EQ(chart.runs, 1);
     EXPECT_EQ(fields.runs, 1);
     EXPECT_EQ(idle.runs, 0);
-    EXPECT_EQ(pacer.frames(), 1);
     EXPECT_EQ(chart.times, fields.times);  // in the same frame
     // Asked again, done again.
     chart.client->request();
