@@ -1,5 +1,6 @@
-// The chart step against a bare move of the same panel pixels, which is the memory
-// bandwidth the scroll needs at least. Prints the ratio of the two for each panel size.
+// The chart step once it scrolls, on the canvas that moves every pixel of the trace band
+// (the classic block copy) and on the canvas whose band turns as a ring, side by side, with
+// a bare move of the same panel pixels for scale. Prints the CPU per tick of each.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kDesktopWidth = 1920;
 constexpr int kDesktopHeight = 1080;
+
+using Scroll = zeadc::QtCanvas::Scroll;
 
 // The scroll's block move and nothing else: columns 1 .. W - 41 one pixel left, H rows,
 // on a desktop-sized image like the chart's.
@@ -64,10 +67,10 @@ struct Waves {
 // The chart on a desktop-sized picture, already scrolling steadily, plot step 1.
 class ChartRig {
   public:
-    ChartRig(int w, int h, int lineWidth)
+    ChartRig(int w, int h, int lineWidth, Scroll scroll)
         : w_(w),
           h_(h),
-          canvas_(kDesktopWidth, kDesktopHeight),
+          canvas_(kDesktopWidth, kDesktopHeight, scroll),
           desktop_(zeadc::DesktopSize{kDesktopWidth, kDesktopHeight}),
           chart_(state_, canvas_, clock_, desktop_) {
         state_.setDefaultColors();
@@ -100,6 +103,9 @@ int argW(const benchmark::State& st) {
 int argH(const benchmark::State& st) {
     return static_cast<int>(st.range(1));
 }
+Scroll argScroll(const benchmark::State& st) {
+    return st.range(2) == 0 ? Scroll::MovePixels : Scroll::TurnRing;
+}
 
 void BM_BareMove(benchmark::State& st) {
     BareMove move(argW(st), argH(st));
@@ -111,7 +117,7 @@ void BM_BareMove(benchmark::State& st) {
 }
 
 void runChart(benchmark::State& st, int lineWidth) {
-    ChartRig rig(argW(st), argH(st), lineWidth);
+    ChartRig rig(argW(st), argH(st), lineWidth, argScroll(st));
     for (auto _ : st) {
         rig.step();
         benchmark::ClobberMemory();
@@ -124,44 +130,57 @@ void BM_ChartStepWidePens(benchmark::State& st) {
     runChart(st, 3);
 }
 
-// Both in turns within one loop, so a load that comes and goes on the shared machine
-// weighs on both alike; the counters give each one's mean time and their ratio.
-void BM_StepVersusMove(benchmark::State& st) {
+// The bare move and the step on both canvases in turns within one loop, so a load that
+// comes and goes on the shared machine weighs on all three alike.
+void BM_InTurns(benchmark::State& st) {
     using Clock = std::chrono::steady_clock;
     BareMove move(argW(st), argH(st));
-    ChartRig rig(argW(st), argH(st), 0);
+    ChartRig plain(argW(st), argH(st), 0, Scroll::MovePixels);
+    ChartRig ring(argW(st), argH(st), 0, Scroll::TurnRing);
     Clock::duration moveTime{};
-    Clock::duration stepTime{};
+    Clock::duration plainTime{};
+    Clock::duration ringTime{};
     for (auto _ : st) {
         const auto t0 = Clock::now();
         move.run();
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        rig.step();
+        plain.step();
         benchmark::ClobberMemory();
-        stepTime += Clock::now() - t1;
+        const auto t2 = Clock::now();
+        ring.step();
+        benchmark::ClobberMemory();
+        ringTime += Clock::now() - t2;
+        plainTime += t2 - t1;
         moveTime += t1 - t0;
     }
     const double n = static_cast<double>(st.iterations());
-    const double moveUs = std::chrono::duration<double, std::micro>(moveTime).count() / n;
-    const double stepUs = std::chrono::duration<double, std::micro>(stepTime).count() / n;
-    st.counters["move_us"] = moveUs;
-    st.counters["step_us"] = stepUs;
-    st.counters["ratio"] = stepUs / moveUs;
+    const auto us = [n](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / n;
+    };
+    st.counters["move_us"] = us(moveTime);
+    st.counters["plain_us"] = us(plainTime);
+    st.counters["ring_us"] = us(ringTime);
 }
 
 void panels(benchmark::internal::Benchmark* b) {
-    b->Args({1775, 270})->Args({1775, 1000})->Unit(benchmark::kMicrosecond);
+    for (int h : {270, 1000})
+        for (int ring : {0, 1}) b->Args({1775, h, ring});
+    b->ArgNames({"w", "h", "ring"})->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_BareMove)->Apply(panels);
+void panelsOnly(benchmark::internal::Benchmark* b) {
+    b->Args({1775, 270})->Args({1775, 1000})->ArgNames({"w", "h"});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_BareMove)->Apply(panelsOnly);
 BENCHMARK(BM_ChartStep)->Apply(panels);
 BENCHMARK(BM_ChartStepWidePens)->Apply(panels);
-BENCHMARK(BM_StepVersusMove)->Apply(panels);
+BENCHMARK(BM_InTurns)->Apply(panelsOnly);
 
-// Remembers each run's times and prints the chart step against the bare move. The
-// machine is shared, so the ratio is given on CPU time as well as on wall time.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Remembers each run's CPU time and prints the step on the two canvases side by side.
+class SideBySideReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -172,42 +191,57 @@ class RatioReporter : public benchmark::ConsoleReporter {
             const std::string name = run.run_name.str();
             if (!median && (run.run_type != Run::RT_Iteration || medians_.count(name))) continue;
             if (median) medians_.insert(name);
-            Times& t = times_[name];
-            t = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), 0};
-            const auto ratio = run.counters.find("ratio");
-            if (ratio != run.counters.end()) t.ratio = ratio->second.value;
+            cpu_[name] = run.GetAdjustedCPUTime();
+            for (const char* counter : {"move_us", "plain_us", "ring_us"}) {
+                const auto it = run.counters.find(counter);
+                if (it != run.counters.end()) turns_[name + counter] = it->second.value;
+            }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nchart step / bare move of the same panel pixels (target <= 1.5):\n");
-        for (const char* panel : {"1775/270", "1775/1000"}) {
+        std::printf("\nCPU per tick of the chart step, scrolling at plot step 1 (us):\n");
+        std::printf("  %-10s %-6s %12s %12s %8s %12s\n", "panel", "pens", "block copy", "ring",
+                    "ratio", "bare move");
+        for (const char* panel : {"w:1775/h:270", "w:1775/h:1000"}) {
             const std::string p = panel;
-            const auto move = times_.find("BM_BareMove/" + p);
-            if (move == times_.end()) continue;
-            for (const char* name : {"BM_ChartStep/", "BM_ChartStepWidePens/"}) {
-                const auto it = times_.find(name + p);
-                if (it == times_.end()) continue;
-                std::printf(
-                    "  %-22s %-10s cpu %7.1f / %7.1f us = %.2f   wall %7.1f / %7.1f us = %.2f\n",
-                    name, panel, it->second.cpu, move->second.cpu,
-                    it->second.cpu / move->second.cpu, it->second.real, move->second.real,
-                    it->second.real / move->second.real);
+            const double move = find(cpu_, "BM_BareMove/" + p);
+            for (const auto& [name, pens] :
+                 {std::pair{"BM_ChartStep/", "thin"}, std::pair{"BM_ChartStepWidePens/", "3 px"}}) {
+                const double plain = find(cpu_, name + p + "/ring:0");
+                const double ring = find(cpu_, name + p + "/ring:1");
+                if (plain <= 0 || ring <= 0) continue;
+                std::printf("  %-10s %-6s %12.2f %12.2f %8.1f %12s\n", shortName(p).c_str(), pens,
+                            plain, ring, plain / ring, microseconds(move).c_str());
             }
-            const auto turns = times_.find("BM_StepVersusMove/" + p);
-            if (turns != times_.end())
-                std::printf("  %-22s %-10s in turns: %.2f\n", "BM_ChartStep/", panel,
-                            turns->second.ratio);
+            const std::string turns = "BM_InTurns/" + p;
+            const double plain = find(turns_, turns + "plain_us");
+            const double ring = find(turns_, turns + "ring_us");
+            if (plain > 0 && ring > 0)
+                std::printf("  %-10s %-6s %12.2f %12.2f %8.1f %12.2f   (in turns, wall)\n",
+                            shortName(p).c_str(), "thin", plain, ring, plain / ring,
+                            find(turns_, turns + "move_us"));
         }
     }
 
   private:
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-        double ratio = 0;
-    };
-    std::map<std::string, Times> times_;
+    static std::string microseconds(double us) {
+        if (us <= 0) return "-";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", us);
+        return text;
+    }
+    static double find(const std::map<std::string, double>& m, const std::string& key) {
+        const auto it = m.find(key);
+        return it == m.end() ? 0 : it->second;
+    }
+    // "w:1775/h:270" as "1775x270".
+    static std::string shortName(const std::string& p) {
+        const auto slash = p.find('/');
+        return p.substr(2, slash - 2) + "x" + p.substr(slash + 3);
+    }
+    std::map<std::string, double> cpu_;
+    std::map<std::string, double> turns_;
     std::set<std::string> medians_;
 };
 
@@ -218,7 +252,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);  // fonts for the time labels
     zeadc::setDecimalSeparator(',');
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    SideBySideReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,10 @@
 // Runs the real front end with the emulator at "Скорость, мкс." = 1 for a few seconds,
-// then prints measurement ticks per second and the CPU time used per wall second: first
-// with no formulas, then with five formulas using functions and six outputs watching
-// them. With --indicators the five channel indicators are shown, and their repaints and
-// new layouts per second are printed beside. With --screenshot FILE it saves a picture of
-// the screen at the end instead.
+// then prints measurement ticks per second and the CPU time used per wall second and per
+// tick (every thread of the program counted): first with no formulas, then with five
+// formulas using functions and six outputs watching them. With --detail a third phase adds
+// the detail log recording at "MAX показаний в 1 сек". With --indicators the five channel
+// indicators are shown, and their repaints and new layouts per second are printed beside.
+// With --screenshot FILE it saves a picture of the screen at the end instead.
 
 #include <sys/resource.h>
 
@@ -14,7 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Conversions.h"
 #include "qt/App.h"
@@ -49,6 +52,12 @@ void useFormulasAndOutputs(zeadc::Project1& p) {
     p.FormFX.Button3Click();  // the keypad slides open
 }
 
+// The detail log recording a row at every chance ("MAX показаний в 1 сек").
+void recordDetailAtMax(zeadc::Project1& p) {
+    p.FormDet.RadioButtons[0].setChecked(true);
+    if (!p.Form1.RecordingOn()) p.Form1.Panel4Click();
+}
+
 // Repaints and new layouts of the five indicators' readings so far.
 std::pair<int, int> indicatorWork() {
     std::pair<int, int> work{0, 0};
@@ -60,6 +69,12 @@ std::pair<int, int> indicatorWork() {
     return work;
 }
 
+struct Phase {
+    const char* name;
+    std::function<void()> setUp;
+    int settleMs;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,17 +82,20 @@ int main(int argc, char** argv) {
     std::string interval = "1";
     int seconds = 5;
     bool indicators = false;
+    bool detail = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) screenshot = argv[++i];
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atoi(argv[++i]);
         if (!std::strcmp(argv[i], "--interval") && i + 1 < argc) interval = argv[++i];
         if (!std::strcmp(argv[i], "--indicators")) indicators = true;
+        if (!std::strcmp(argv[i], "--detail")) detail = true;
     }
-    // A working directory of its own, so no settings file of the operator is read or written.
+    // A working directory of its own, so no settings or detail file of the operator is
+    // read or written.
     const auto dir = std::filesystem::temp_directory_path() / "zeadc-tick-rate";
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    std::filesystem::remove("ZE_adc.dat");
 
     QApplication application(argc, argv);
     zeadc::setDecimalSeparator(',');
@@ -111,8 +129,10 @@ int main(int argc, char** argv) {
         const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds() - cpuStart;
         std::printf(
-            "%s: %.0f ticks per second, CPU use %.0f%% of one core (%.2f s CPU in %.2f s)\n", what,
-            static_cast<double>(ticks) / elapsed, 100.0 * cpu / elapsed, cpu, elapsed);
+            "%s: %.0f ticks per second, CPU use %.1f%% of one core, %.1f us CPU per tick "
+            "(%.2f s CPU in %.2f s)\n",
+            what, static_cast<double>(ticks) / elapsed, 100.0 * cpu / elapsed,
+            ticks ? 1e6 * cpu / static_cast<double>(ticks) : 0.0, cpu, elapsed);
         if (indicators) {
             const auto work = indicatorWork();
             std::printf("  indicators shown: %.1f repaints and %.1f new layouts a second each\n",
@@ -128,19 +148,34 @@ int main(int argc, char** argv) {
         QCoreApplication::quit();
     };
 
-    beginPhase();
-    QTimer::singleShot(seconds * 1000, [&] {
-        if (screenshot.empty()) report("no formulas");
-        app.dispatcher().runEvent([&] { useFormulasAndOutputs(app.project()); });
+    std::vector<Phase> phases = {
+        {"no formulas", [] {}, 0},
         // Measured once the keypad has slid open: the steady state of an operator's screen.
-        QTimer::singleShot(kSlideSettleMs, [&] {
+        {"five formulas, six outputs", [&] { useFormulasAndOutputs(app.project()); },
+         kSlideSettleMs},
+    };
+    if (detail)
+        phases.push_back({"five formulas, six outputs, detail log at MAX",
+                          [&] { recordDetailAtMax(app.project()); }, 1000});
+    if (!screenshot.empty()) phases.erase(phases.begin());
+
+    std::size_t next = 0;
+    std::function<void()> runPhase = [&] {
+        const Phase& phase = phases[next];
+        app.dispatcher().runEvent(phase.setUp);
+        QTimer::singleShot(phase.settleMs, [&] {
             beginPhase();
             QTimer::singleShot(seconds * 1000, [&] {
-                if (!screenshot.empty()) return screenshotAndQuit();
-                report("five formulas, six outputs");
-                QCoreApplication::quit();
+                if (!screenshot.empty() && next + 1 == phases.size()) return screenshotAndQuit();
+                if (screenshot.empty()) report(phases[next].name);
+                if (++next == phases.size()) return QCoreApplication::quit();
+                runPhase();
             });
         });
-    });
-    return QApplication::exec();
+    };
+    runPhase();
+    const int result = QApplication::exec();
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(dir);
+    return result;
 }

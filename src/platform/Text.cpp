@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/Errors.h"
@@ -48,14 +49,22 @@ class Iconv {
     iconv_t cd_;
 };
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::string utf8ToCp1251(std::string_view utf8) {
+    // Most of what the program writes (numbers, times) is ASCII, which both share.
+    if (isAscii(utf8)) return std::string(utf8);
     Iconv cd("CP1251", "UTF-8");
     return cd.convert(utf8, "Текст содержит знак, которого нет в кодировке Windows-1251");
 }
 
 std::string cp1251ToUtf8(std::string_view bytes) {
+    if (isAscii(bytes)) return std::string(bytes);
     Iconv cd("UTF-8", "CP1251");
     // Byte 0x98 has no character in Windows-1251: show it as the replacement mark.
     std::string out;

@@ -160,9 +160,11 @@ void App::buildViews() {
     };
     for (Window* window : project_->windows()) {
         if (auto* indicator = dynamic_cast<TForm11*>(window))
-            indicatorViews_.push_back(std::make_unique<IndicatorView>(*indicator, dispatcher_));
+            indicatorViews_.push_back(
+                std::make_unique<IndicatorView>(*indicator, dispatcher_, pacer_));
         else
-            views_.push_back(std::make_unique<FormView>(window->form(), dispatcher_, hints));
+            views_.push_back(
+                std::make_unique<FormView>(window->form(), dispatcher_, pacer_, hints));
     }
     FormView& main = mainView();
     main.setWindowIcon(applicationIcon());

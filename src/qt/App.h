@@ -15,6 +15,7 @@
 #include "platform/ToneQueue.h"
 #include "qt/AlsaSpeaker.h"
 #include "qt/FormView.h"
+#include "qt/FramePacer.h"
 #include "qt/IndicatorView.h"
 #include "qt/QtCanvas.h"
 #include "qt/QtColourPicker.h"
@@ -78,6 +79,7 @@ class App {
     QtCanvas& canvas() { return canvas_; }
     QtMessageBoxes& boxes() { return boxView_; }
     EventDispatcher& dispatcher() { return dispatcher_; }
+    FramePacer& pacer() { return pacer_; }
     QtShell& shell() { return shell_; }
     // The exit command "Выход": the close box, the window manager, logout and the
     // termination signals all end the program through it.
@@ -110,6 +112,8 @@ class App {
     QtPictureDialogs pictureDialogs_;
     QtPrinter printer_;
     PictureServices pictures_{canvas_, pictureDialogs_, printer_, pictureCodecs_};
+    // Every view brings the screen up to date on the one frame clock.
+    FramePacer pacer_;
     std::unique_ptr<Project1> project_;
     std::vector<std::unique_ptr<FormView>> views_;
     // The indicators have a view of their own, which docks them into one another.

@@ -448,14 +448,15 @@ class StatusBarView final : public ControlView {
 // control: it has no caption and no background to show.
 class ImageView final : public ControlView {
   public:
-    ImageView(Image& image, QWidget* parent) : ControlView(image, makeWidget(image, parent)) {}
+    ImageView(Image& image, QWidget* parent, FramePacer& pacer)
+        : ControlView(image, makeWidget(image, parent, pacer)) {}
 
   private:
-    static QWidget* makeWidget(Image& image, QWidget* parent) {
+    static QWidget* makeWidget(Image& image, QWidget* parent, FramePacer& pacer) {
         auto* canvas = dynamic_cast<QtCanvas*>(image.canvas());
         if (!canvas) return new DecodedPictureView(image, parent);
         // The canvas tells its view of every drawing; the image's own changes come here.
-        return new PictureView(*canvas, parent);
+        return new PictureView(*canvas, pacer, parent);
     }
     void syncKind() override {
         if (auto* decoded = qobject_cast<DecodedPictureView*>(widget())) decoded->update();
@@ -511,7 +512,7 @@ void ControlView::syncFont() {
 }
 
 std::unique_ptr<ControlView> makeControlView(Control& control, QWidget* parent,
-                                             const EventRunner& run) {
+                                             const EventRunner& run, FramePacer& pacer) {
     switch (control.kind()) {
         case ControlKind::Edit:
             return std::make_unique<EditView>(static_cast<Edit&>(control), parent, run);
@@ -538,7 +539,7 @@ std::unique_ptr<ControlView> makeControlView(Control& control, QWidget* parent,
         case ControlKind::StatusBar:
             return std::make_unique<StatusBarView>(static_cast<StatusBar&>(control), parent);
         case ControlKind::Image:
-            return std::make_unique<ImageView>(static_cast<Image&>(control), parent);
+            return std::make_unique<ImageView>(static_cast<Image&>(control), parent, pacer);
         case ControlKind::Memo:
             return std::make_unique<MemoView>(static_cast<Memo&>(control), parent);
     }

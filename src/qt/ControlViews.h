@@ -14,6 +14,8 @@
 
 namespace zeadc {
 
+class FramePacer;
+
 // Runs a handler of the model as an operator's event (through the dispatcher).
 using EventRunner = std::function<void(const std::function<void()>&)>;
 
@@ -45,7 +47,8 @@ class ControlView {
 };
 
 // The view of a control, its widget made inside parent.
+// A picture's view repaints on the pacer's frames.
 std::unique_ptr<ControlView> makeControlView(Control& control, QWidget* parent,
-                                             const EventRunner& run);
+                                             const EventRunner& run, FramePacer& pacer);
 
 }  // namespace zeadc

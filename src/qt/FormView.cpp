@@ -9,8 +9,14 @@
 
 namespace zeadc {
 
-FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, QWidget* parent)
-    : QWidget(parent), form_(form), dispatcher_(dispatcher), hints_(std::move(hints)) {
+FormView::FormView(Form& form, EventDispatcher& dispatcher, FramePacer& pacer, HintSink hints,
+                   QWidget* parent)
+    : QWidget(parent),
+      form_(form),
+      dispatcher_(dispatcher),
+      hints_(std::move(hints)),
+      pacer_(pacer),
+      frames_(pacer.join([this] { syncPending(); }, FramePacer::kTextMs)) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
@@ -26,7 +32,7 @@ FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, QWid
     for (Control* control : form.controls()) {
         QWidget* parentWidget = control->parent() ? widgetFor(*control->parent()) : content_;
         if (!parentWidget) parentWidget = content_;
-        auto view = makeControlView(*control, parentWidget, runner);
+        auto view = makeControlView(*control, parentWidget, runner, pacer_);
         QWidget* w = view->widget();
         views_[control] = std::move(view);
         controlsByWidget_[w] = control;
@@ -35,9 +41,6 @@ FormView::FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, QWid
         syncControl(*control, w);
     }
     subscriptions_.push_back(form.subscribe([this] { syncForm(); }));
-    frameClock_.start();
-    frameTimer_.setSingleShot(true);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] { syncPending(); });
     syncForm();
 }
 
@@ -59,22 +62,21 @@ void FormView::bind(Control& control, QWidget* widget) {
 
 void FormView::controlChanged(Control& control, QWidget* widget) {
     if (pending_.count(&control)) return;
-    const qint64 now = frameClock_.elapsed();
+    const qint64 now = pacer_.now();
     auto last = lastSync_.find(&control);
-    if (last == lastSync_.end() || now - last->second >= kFrameMs) {
+    if (last == lastSync_.end() || now - last->second >= FramePacer::kTextMs) {
         lastSync_[&control] = now;
         syncControl(control, widget);
         return;
     }
-    // Changed again within the frame (a field the 1 ms tick rewrites): shown with the
-    // frame's last value, at most once a frame, so text layout and painting keep pace.
+    // Changed again soon after (a field the 1 ms tick rewrites): shown with the last value
+    // at the next text frame, so text layout and painting keep pace.
     pending_[&control] = widget;
-    if (!frameTimer_.isActive())
-        frameTimer_.start(static_cast<int>(kFrameMs - (now - last->second)));
+    frames_->request();
 }
 
 void FormView::syncPending() {
-    const qint64 now = frameClock_.elapsed();
+    const qint64 now = pacer_.now();
     auto pending = std::move(pending_);
     pending_.clear();
     for (auto [control, widget] : pending) {

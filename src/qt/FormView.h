@@ -4,17 +4,17 @@
 // truth; a widget is only set when the model's value differs from what it shows, so
 // the field the operator is typing into is never clobbered.
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Dispatcher.h"
 #include "platform/Form.h"
 #include "qt/ControlViews.h"
+#include "qt/FramePacer.h"
 
 class QVBoxLayout;
 class QMenuBar;
@@ -27,7 +27,8 @@ class FormView : public QWidget {
     // Told the hint of the control under the mouse ("" for none).
     using HintSink = std::function<void(const std::string&)>;
 
-    FormView(Form& form, EventDispatcher& dispatcher, HintSink hints, QWidget* parent = nullptr);
+    FormView(Form& form, EventDispatcher& dispatcher, FramePacer& pacer, HintSink hints,
+             QWidget* parent = nullptr);
     ~FormView() override;
 
     Form& form() { return form_; }
@@ -67,9 +68,8 @@ class FormView : public QWidget {
     bool syncingForm_ = false;
     // Dropped before the child widgets: no model change reaches a destroyed widget.
     std::vector<Subscription> subscriptions_;
-    static constexpr qint64 kFrameMs = 16;
-    QElapsedTimer frameClock_;
-    QTimer frameTimer_;
+    FramePacer& pacer_;
+    std::unique_ptr<FramePacer::Client> frames_;
     std::map<const Control*, qint64> lastSync_;
     std::map<Control*, QWidget*> pending_;
 };

@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
 #include <QStyle>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
+#include <vector>
 
 #include "qt/QtFonts.h"
 
@@ -18,6 +22,50 @@ namespace {
 
 constexpr Qt::WindowFlags kFloatingFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+// A glyph as the reading's text lays it out: which one of which font, where, and its ink.
+struct PlacedGlyph {
+    QRawFont font;
+    quint32 index = 0;
+    QPointF position;
+    QRectF ink;
+    bool sameAs(const PlacedGlyph& o) const {
+        return index == o.index && position == o.position && font == o.font;
+    }
+};
+
+// The glyphs of a line of text, placed as drawing it at the top left of `device` places them.
+std::vector<PlacedGlyph> placeGlyphs(const QString& text, const QFont& font, QPaintDevice* device) {
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    std::vector<PlacedGlyph> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+            glyphs.push_back({raw, indexes[i], positions[i],
+                              raw.boundingRect(indexes[i]).translated(positions[i])});
+    }
+    return glyphs;
+}
+
+// Where two layouts of the same size differ: the ink of every glyph that is not the same
+// in both, with a margin for anti-aliasing; null when they differ in their number of glyphs.
+std::optional<QRegion> changedInk(const std::vector<PlacedGlyph>& before,
+                                  const std::vector<PlacedGlyph>& after) {
+    if (before.size() != after.size()) return std::nullopt;
+    constexpr int kMargin = 3;
+    QRegion changed;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i].sameAs(before[i])) continue;
+        for (const QRectF& ink : {before[i].ink, after[i].ink})
+            changed += ink.toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    }
+    return changed;
+}
 
 }  // namespace
 
@@ -86,6 +134,9 @@ class IndicatorReading final : public QWidget {
     }
     // True when the size changed, which lays the window out anew.
     bool show(const QString& text, const QFont& font, const QColor& colour, const QColor& back) {
+        // A reading that reads as before is not painted again: a steady channel costs nothing.
+        if (font == font_ && text == text_ && colour == colour_ && back == back_) return false;
+        const bool sameLook = font == font_ && colour == colour_ && back == back_;
         if (font != font_) {
             font_ = font;
             setFont(font);
@@ -95,7 +146,15 @@ class IndicatorReading final : public QWidget {
         back_ = back;
         const QFontMetrics fm(font_);
         const QSize want(std::max(fm.horizontalAdvance(text_), 1), fm.height());
-        update();
+        // Large digits are drawn as outlines, glyph by glyph, which is dear: only the glyphs
+        // that changed are drawn again; the rest of the picture stays as it was drawn.
+        std::vector<PlacedGlyph> glyphs = placeGlyphs(text_, font_, this);
+        const auto changed = changedInk(glyphs_, glyphs);
+        if (sameLook && want == size_ && changed)
+            update(*changed);
+        else
+            update();
+        glyphs_ = std::move(glyphs);
         if (want == size_) return false;
         size_ = want;
         setFixedSize(want);
@@ -106,6 +165,7 @@ class IndicatorReading final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
+        // Clipped to the region asked for: glyphs outside it are not drawn again.
         ++paints;
         QPainter p(this);
         p.fillRect(rect(), back_);
@@ -129,11 +189,15 @@ class IndicatorReading final : public QWidget {
     QColor colour_;
     QColor back_;
     QSize size_;
+    std::vector<PlacedGlyph> glyphs_;
     bool pressed_ = false;
 };
 
-IndicatorView::IndicatorView(TForm11& form, EventDispatcher& dispatcher)
-    : QFrame(nullptr, kFloatingFlags), form_(form), dispatcher_(dispatcher) {
+IndicatorView::IndicatorView(TForm11& form, EventDispatcher& dispatcher, FramePacer& pacer)
+    : QFrame(nullptr, kFloatingFlags),
+      form_(form),
+      dispatcher_(dispatcher),
+      frames_(pacer.join([this] { applyLabel(); }, FramePacer::kTextMs)) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setAutoFillBackground(true);
@@ -152,9 +216,6 @@ IndicatorView::IndicatorView(TForm11& form, EventDispatcher& dispatcher)
     column->addWidget(reading_);
     column->addWidget(dockArea_);
 
-    frame_.setSingleShot(true);
-    frame_.setInterval(kRefreshMs);
-    connect(&frame_, &QTimer::timeout, this, [this] { applyLabel(); });
     formChanges_ = form_.subscribe([this] { syncForm(); });
     labelChanges_ = form_.Label1.subscribe([this] { labelChanged(); });
     applyLabel();
@@ -194,15 +255,12 @@ int IndicatorView::paintCount() const {
 }
 
 void IndicatorView::labelChanged() {
-    if (labelPending_) return;
-    labelPending_ = true;
     // The tick may rewrite the text a thousand times a second: show it 25 times at most.
-    frame_.start();
+    frames_->request();
 }
 
 void IndicatorView::applyLabel() {
-    labelPending_ = false;
-    frame_.stop();
+    frames_->cancel();
     const Label& label = form_.Label1;
     if (reading_->show(QString::fromStdString(label.caption()), toQFont(label.font()),
                        toQColor(label.fontColor()), toQColor(form_.color())))
@@ -227,7 +285,7 @@ void IndicatorView::syncForm() {
     }
     if (form_.visible()) {
         // Shown as it stands now, not a frame later.
-        if (labelPending_) applyLabel();
+        if (frames_->requested()) applyLabel();
         if (!isVisible()) show();
         if (floating()) raise();
     } else if (isVisible() || !isHidden()) {

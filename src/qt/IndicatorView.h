@@ -17,12 +17,12 @@
 
 #include <QFrame>
 #include <QPointer>
-#include <QTimer>
 #include <memory>
 #include <vector>
 
 #include "platform/Dispatcher.h"
 #include "platform/Observers.h"
+#include "qt/FramePacer.h"
 #include "settings/Unit11.h"
 
 class QRubberBand;
@@ -35,7 +35,7 @@ class IndicatorReading;
 class IndicatorView final : public QFrame {
     Q_OBJECT
   public:
-    IndicatorView(TForm11& form, EventDispatcher& dispatcher);
+    IndicatorView(TForm11& form, EventDispatcher& dispatcher, FramePacer& pacer);
     ~IndicatorView() override;
 
     TForm11& form() { return form_; }
@@ -62,8 +62,6 @@ class IndicatorView final : public QFrame {
     friend class IndicatorTitle;
     friend class IndicatorReading;
 
-    static constexpr int kRefreshMs = 40;
-
     bool floating() const { return isWindow(); }
     void syncForm();
     void labelChanged();
@@ -82,8 +80,7 @@ class IndicatorView final : public QFrame {
     IndicatorTitle* title_ = nullptr;
     IndicatorReading* reading_ = nullptr;
     QWidget* dockArea_ = nullptr;
-    QTimer frame_;
-    bool labelPending_ = false;
+    std::unique_ptr<FramePacer::Client> frames_;
     int layoutCount_ = 0;
     bool syncing_ = false;
     bool reporting_ = false;

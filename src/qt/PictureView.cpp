@@ -5,31 +5,21 @@
 
 namespace zeadc {
 
-PictureView::PictureView(QtCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
+PictureView::PictureView(QtCanvas& canvas, FramePacer& pacer, QWidget* parent)
+    : QWidget(parent), canvas_(canvas), frames_(pacer.join([this] { update(); })) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(canvas_.width(), canvas_.height());
-    frame_.setSingleShot(true);
-    frame_.setInterval(kFrameMs);
-    connect(&frame_, &QTimer::timeout, this, [this] { update(); });
-    canvas_.setChangeListener([this] { pictureChanged(); });
+    canvas_.setChangeListener([this] { frames_->request(); });
 }
 
 PictureView::~PictureView() {
     canvas_.setChangeListener(nullptr);
 }
 
-void PictureView::pictureChanged() {
-    if (repaintPending_) return;
-    repaintPending_ = true;
-    // At most one repaint a frame, however fast the ticks draw.
-    frame_.start();
-}
-
 void PictureView::paintEvent(QPaintEvent* event) {
-    repaintPending_ = false;
     ++paintCount_;
     QPainter painter(this);
-    painter.drawImage(event->rect(), canvas_.image(), event->rect());
+    for (const QRect& area : event->region()) canvas_.paint(painter, area);
 }
 
 }  // namespace zeadc

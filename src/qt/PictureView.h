@@ -1,12 +1,13 @@
 #pragma once
 
-// Shows a QtCanvas picture. Drawing calls only mark the view for repainting; however
-// many arrive before the next paint, the screen is refreshed once, so drawing costs
-// the same whether or not the screen keeps up.
+// Shows a QtCanvas picture. Drawing calls only ask the frame pacer for a frame; however
+// many arrive before it comes, the screen is refreshed once, so drawing costs the same
+// whether or not the screen keeps up.
 
-#include <QTimer>
 #include <QWidget>
+#include <memory>
 
+#include "qt/FramePacer.h"
 #include "qt/QtCanvas.h"
 
 namespace zeadc {
@@ -15,11 +16,9 @@ class PictureView final : public QWidget {
     Q_OBJECT
   public:
     // The view is the picture's size; a parent smaller than that clips it.
-    explicit PictureView(QtCanvas& canvas, QWidget* parent = nullptr);
+    PictureView(QtCanvas& canvas, FramePacer& pacer, QWidget* parent = nullptr);
     ~PictureView() override;
 
-    // Schedules one repaint; further calls before it runs add nothing.
-    void pictureChanged();
     // Paints done so far, for tests of the coalescing.
     int paintCount() const { return paintCount_; }
 
@@ -27,11 +26,8 @@ class PictureView final : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    static constexpr int kFrameMs = 16;
-
     QtCanvas& canvas_;
-    QTimer frame_;
-    bool repaintPending_ = false;
+    std::unique_ptr<FramePacer::Client> frames_;
     int paintCount_ = 0;
 };
 

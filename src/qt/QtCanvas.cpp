@@ -88,8 +88,9 @@ void walkLine(int x0, int y0, int x1, int y1, bool withEnd, int margin, std::int
 
 }  // namespace
 
-QtCanvas::QtCanvas(int width, int height)
+QtCanvas::QtCanvas(int width, int height, Scroll scroll)
     : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32),
+      scroll_(scroll),
       font_(defaultPictureFont()),
       penRgb_(qRgb(0, 0, 0)),
       brushRgb_(qRgb(255, 255, 255)),
@@ -117,6 +118,60 @@ void QtCanvas::notify() const {
     if (listener_) listener_();
 }
 
+QRgb* QtCanvas::pixelAt(int x, int y) {
+    const Rect& band = ring_.band;
+    if (ring_.origin != 0 && y >= band.top && y < band.bottom && x >= band.left && x < band.right) {
+        x += ring_.origin;
+        if (x >= band.right) x -= band.width();
+    }
+    return row(y) + x;
+}
+
+template <class Visit>
+void QtCanvas::forEachPiece(const Rect& area, Visit visit) const {
+    const Rect a{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width()),
+                 std::min(area.bottom, height())};
+    if (a.left >= a.right || a.top >= a.bottom) return;
+    const Rect& band = ring_.band;
+    if (ring_.origin == 0 || a.bottom <= band.top || a.top >= band.bottom || a.right <= band.left ||
+        a.left >= band.right) {
+        visit(a, a.left);
+        return;
+    }
+    const int top = std::max(a.top, band.top);
+    const int bottom = std::min(a.bottom, band.bottom);
+    if (a.top < top) visit(Rect{a.left, a.top, a.right, top}, a.left);
+    if (a.left < band.left) visit(Rect{a.left, top, band.left, bottom}, a.left);
+    const int from = std::max(a.left, band.left);
+    const int to = std::min(a.right, band.right);
+    int stored = from - band.left + ring_.origin;
+    if (stored >= band.width()) stored -= band.width();
+    // Up to the image end of the band, then on from its start.
+    const int first = std::min(to - from, band.width() - stored);
+    visit(Rect{from, top, from + first, bottom}, band.left + stored);
+    if (from + first < to) visit(Rect{from + first, top, to, bottom}, band.left);
+    if (band.right < a.right) visit(Rect{band.right, top, a.right, bottom}, band.right);
+    if (bottom < a.bottom) visit(Rect{a.left, bottom, a.right, a.bottom}, a.left);
+}
+
+void QtCanvas::fillRun(int y, int from, int to) {
+    forEachPiece(Rect{from, y, to, y + 1}, [&](const Rect& part, int stored) {
+        std::fill_n(row(y) + stored, part.width(), penRgb_);
+    });
+}
+
+void QtCanvas::readRun(int y, int from, int to, QRgb* out) const {
+    forEachPiece(Rect{from, y, to, y + 1}, [&](const Rect& part, int stored) {
+        std::copy_n(constRow(y) + stored, part.width(), out + (part.left - from));
+    });
+}
+
+void QtCanvas::writeRun(int y, int from, int to, const QRgb* in) {
+    forEachPiece(Rect{from, y, to, y + 1}, [&](const Rect& part, int stored) {
+        std::copy_n(in + (part.left - from), part.width(), row(y) + stored);
+    });
+}
+
 void QtCanvas::moveTo(int x, int y) {
     penX_ = x;
     penY_ = y;
@@ -141,7 +196,7 @@ void QtCanvas::drawThinLine(int x0, int y0, int x1, int y1) {
     const int w = image_.width();
     const int h = image_.height();
     beginWrite();
-    walkLine(x0, y0, x1, y1, false, 0, w, h, [&](int x, int y) { setPixel(row(y), x); });
+    walkLine(x0, y0, x1, y1, false, 0, w, h, [&](int x, int y) { *pixelAt(x, y) = penRgb_; });
 }
 
 // A wide pen draws like the window system's geometric pen: a round brush of the pen's
@@ -178,32 +233,68 @@ void QtCanvas::drawWideLine(int x0, int y0, int x1, int y1) {
             const auto [left, right] = spans[static_cast<std::size_t>(dy - low)];
             const int from = std::max(x + left, 0);
             const int to = std::min(x + right, w);
-            if (from < to) std::fill(row(yy) + from, row(yy) + to, penRgb_);
+            if (from < to) fillRun(yy, from, to);
         }
     });
 }
 
 void QtCanvas::fillRect(const Rect& r) {
-    const int left = std::max(r.left, 0);
-    const int top = std::max(r.top, 0);
-    const int right = std::min(r.right, image_.width());
-    const int bottom = std::min(r.bottom, image_.height());
-    if (left >= right || top >= bottom) return;
+    const Rect a{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, image_.width()),
+                 std::min(r.bottom, image_.height())};
+    if (a.left >= a.right || a.top >= a.bottom) return;
+    const Rect& band = ring_.band;
+    // Every pixel of the ring is painted over: it may start again from its origin.
+    if (a.left <= band.left && a.top <= band.top && a.right >= band.right &&
+        a.bottom >= band.bottom)
+        ring_.origin = 0;
     beginWrite();
-    for (int y = top; y < bottom; ++y) std::fill(row(y) + left, row(y) + right, brushRgb_);
+    forEachPiece(a, [&](const Rect& part, int stored) {
+        for (int y = part.top; y < part.bottom; ++y)
+            std::fill_n(row(y) + stored, part.width(), brushRgb_);
+    });
     notify();
+}
+
+void QtCanvas::drawText(QImage& target, int x, int y, const QString& text) const {
+    QPainter painter(&target);
+    painter.setFont(font_);
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), QColor(brushRgb_));
+    painter.setPen(QColor(fontRgb_));
+    painter.drawText(x, y + metrics.ascent(), text);
 }
 
 void QtCanvas::textOut(int x, int y, const std::string& text) {
     if (text.empty()) return;
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    QPainter painter(&image_);
-    painter.setFont(font_);
-    const QFontMetrics metrics = painter.fontMetrics();
-    painter.fillRect(x, y, metrics.horizontalAdvance(s), metrics.height(), QColor(brushRgb_));
-    painter.setPen(QColor(fontRgb_));
-    painter.drawText(x, y + metrics.ascent(), s);
-    painter.end();
+    const QFontMetrics metrics(font_, &image_);
+    // Where the painter may write: the text's background and its glyphs, with room to spare
+    // for anti-aliasing and overhangs.
+    QRect reach = QRect(x, y, metrics.horizontalAdvance(s), metrics.height()) |
+                  metrics.boundingRect(s).translated(x, y + metrics.ascent());
+    reach.adjust(-metrics.height(), -metrics.height(), metrics.height(), metrics.height());
+    const Rect area{reach.left(), reach.top(), reach.right() + 1, reach.bottom() + 1};
+    const Rect& band = ring_.band;
+    if (ring_.origin == 0 || area.bottom <= band.top || area.top >= band.bottom ||
+        area.right <= band.left || area.left >= band.right) {
+        drawText(image_, x, y, s);
+        notify();
+        return;
+    }
+    // Over the ring the text is drawn on a copy of the pixels it may reach, laid out as
+    // the picture shows them, which then goes back into the ring.
+    const Rect clipped{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width()),
+                       std::min(area.bottom, height())};
+    if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) return;
+    QImage scratch(clipped.width(), clipped.height(), QImage::Format_RGB32);
+    for (int yy = clipped.top; yy < clipped.bottom; ++yy)
+        readRun(yy, clipped.left, clipped.right,
+                reinterpret_cast<QRgb*>(scratch.scanLine(yy - clipped.top)));
+    drawText(scratch, x - clipped.left, y - clipped.top, s);
+    beginWrite();
+    for (int yy = clipped.top; yy < clipped.bottom; ++yy)
+        writeRun(yy, clipped.left, clipped.right,
+                 reinterpret_cast<const QRgb*>(scratch.constScanLine(yy - clipped.top)));
     notify();
 }
 
@@ -223,6 +314,16 @@ void QtCanvas::copyRect(const Rect& dest, const Rect& source) {
     if (left >= right || top >= bottom) return;
     if (offX == 0 && offY == 0) return;
     beginWrite();
+    if (scroll_ == Scroll::TurnRing && offY == 0 && offX < 0) {
+        // Columns [left + offX, right) change: all but the last -offX take the pixels
+        // -offX further right.
+        turnRing(Rect{static_cast<int>(left + offX), static_cast<int>(top), static_cast<int>(right),
+                      static_cast<int>(bottom)},
+                 static_cast<int>(-offX));
+        notify();
+        return;
+    }
+    unwindRing();
     const std::size_t bytes = static_cast<std::size_t>(right - left) * sizeof(QRgb);
     const auto moveRow = [&](std::int64_t y) {
         std::memmove(row(static_cast<int>(y + offY)) + (left + offX),
@@ -236,15 +337,91 @@ void QtCanvas::copyRect(const Rect& dest, const Rect& source) {
     notify();
 }
 
-Picture QtCanvas::copyPixels(const Rect& r) const {
-    const QRect area = QRect(r.left, r.top, r.width(), r.height()) & image_.rect();
-    Picture out(std::max(r.width(), 0), std::max(r.height(), 0));
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x)
-            out.pixel(x - r.left, y - r.top) = 0xFF000000u | src[x];
+void QtCanvas::turnRing(const Rect& band, int step) {
+    const Rect& ring = ring_.band;
+    if (band.left != ring.left || band.top != ring.top || band.right != ring.right ||
+        band.bottom != ring.bottom) {
+        unwindRing();
+        ring_.band = band;
     }
+    const int width = band.width();  // more than the step
+    if (2 * step > width) {
+        // Fewer columns move than stay: moving them is the cheaper way.
+        moveColumns(band, band.left + step, band.left, width - step);
+        return;
+    }
+    ring_.origin += step;
+    if (ring_.origin >= width) ring_.origin -= width;
+    // The block copy leaves the band's last `step` columns as they were; after the turn
+    // they are found `step` columns further left.
+    moveColumns(band, band.right - 2 * step, band.right - step, step);
+}
+
+void QtCanvas::moveColumns(const Rect& band, int from, int to, int count) {
+    // Where the columns are stored is the same in every row of the band: found once.
+    struct Piece {
+        int offset;  // from the first column
+        int stored;
+        int count;
+    };
+    const auto piecesOf = [&](int first, std::array<Piece, 3>& pieces) {
+        std::size_t n = 0;
+        forEachPiece(Rect{first, band.top, first + count, band.top + 1},
+                     [&](const Rect& part, int stored) {
+                         pieces[n++] = Piece{part.left - first, stored, part.width()};
+                     });
+        return n;
+    };
+    std::array<Piece, 3> source{};
+    std::array<Piece, 3> dest{};
+    const std::size_t sources = piecesOf(from, source);
+    const std::size_t dests = piecesOf(to, dest);
+    runBuffer_.resize(static_cast<std::size_t>(count));
+    QRgb* buffer = runBuffer_.data();
+    for (int y = band.top; y < band.bottom; ++y) {
+        QRgb* r = row(y);
+        for (std::size_t i = 0; i < sources; ++i)
+            std::copy_n(r + source[i].stored, source[i].count, buffer + source[i].offset);
+        for (std::size_t i = 0; i < dests; ++i)
+            std::copy_n(buffer + dest[i].offset, dest[i].count, r + dest[i].stored);
+    }
+}
+
+void QtCanvas::unwindRing() {
+    if (ring_.origin == 0) return;
+    const Rect& band = ring_.band;
+    beginWrite();
+    for (int y = band.top; y < band.bottom; ++y)
+        std::rotate(row(y) + band.left, row(y) + band.left + ring_.origin, row(y) + band.right);
+    ring_.origin = 0;
+}
+
+Picture QtCanvas::copyPixels(const Rect& r) const {
+    Picture out(std::max(r.width(), 0), std::max(r.height(), 0));
+    forEachPiece(r, [&](const Rect& part, int stored) {
+        for (int y = part.top; y < part.bottom; ++y) {
+            const QRgb* src = constRow(y) + stored;
+            for (int x = 0; x < part.width(); ++x)
+                out.pixel(part.left + x - r.left, y - r.top) = 0xFF000000u | src[x];
+        }
+    });
     return out;
+}
+
+QImage QtCanvas::image() const {
+    if (ring_.origin == 0) return image_;
+    QImage out(image_.size(), QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+        readRun(y, 0, out.width(), reinterpret_cast<QRgb*>(out.scanLine(y)));
+    return out;
+}
+
+void QtCanvas::paint(QPainter& painter, const QRect& area) const {
+    forEachPiece(Rect{area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+                 [&](const Rect& part, int stored) {
+                     painter.drawImage(QPoint(part.left, part.top), image_,
+                                       QRect(stored, part.top, part.width(), part.height()));
+                 });
 }
 
 }  // namespace zeadc

@@ -134,6 +134,10 @@ TEST(Cp1251, RoundTripAndNoSilentSubstitute) {
     EXPECT_EQ(cp1251ToUtf8(bytes), units);
     EXPECT_EQ(static_cast<unsigned char>(utf8ToCp1251("В")[0]), 194);
     EXPECT_THROW(utf8ToCp1251("✓"), AppError);
+    // ASCII is the same in both, alone or among Cyrillic letters.
+    EXPECT_EQ(utf8ToCp1251("12:34:56\t-1,5E-5\r\n"), "12:34:56\t-1,5E-5\r\n");
+    EXPECT_EQ(cp1251ToUtf8("0,5 \xEC\xC2"), "0,5 мВ");
+    EXPECT_EQ(cp1251ToUtf8("1\x98"), "1\xEF\xBF\xBD");
     EXPECT_EQ(asciiLower("SIN(V1)Ж"), "sin(v1)Ж");
 }
 

@@ -147,6 +147,7 @@ class ControlViews : public ::testing::Test {
     test::RecordingBoxes boxView;
     MessageBoxes boxes{boxView};
     EventDispatcher dispatcher{boxes};
+    FramePacer pacer;
 };
 
 TEST_F(ControlViews, TheTableHoldsEveryKind) {
@@ -165,7 +166,7 @@ TEST_F(ControlViews, EveryKindShowsItsFontColourAndBackgroundAtOnceAndAfterAChan
         control->setFontColor(rgb(200, 30, 30));
         control->setColor(rgb(90, 160, 110));
         OneControlForm form(*control);
-        FormView view(form, dispatcher, {});
+        FormView view(form, dispatcher, pacer, {});
         form.show();
         QWidget* w = view.widgetFor(*control);
         ASSERT_NE(w, nullptr);
@@ -186,7 +187,7 @@ TEST_F(ControlViews, EveryKindShowsItsFontColourAndBackgroundAtOnceAndAfterAChan
 TEST_F(ControlViews, AControlWithoutAColourOfItsOwnShowsItsWindows) {
     CheckBox box("CheckBox1", "");
     OneControlForm form(box);
-    FormView view(form, dispatcher, {});
+    FormView view(form, dispatcher, pacer, {});
     form.show();
     const QImage image = view.widgetFor(box)->grab().toImage();
     EXPECT_GT(pixelsOf(image, QColor(250, 250, 250), 0), image.width() * image.height() / 2);

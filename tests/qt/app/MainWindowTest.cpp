@@ -121,7 +121,7 @@ class RadioForm : public Form {
 
 TEST_F(MainWindow, ClickingTheChosenRadioButtonKeepsItChosenOnScreen) {
     RadioForm form;
-    FormView view(form, app->dispatcher(), {});
+    FormView view(form, app->dispatcher(), app->pacer(), {});
     form.show();
     auto* one = qobject_cast<QRadioButton*>(view.widgetFor(form.One));
     auto* two = qobject_cast<QRadioButton*>(view.widgetFor(form.Two));

@@ -280,7 +280,8 @@ void waitForPaints(const PictureView& view, int count) {
 }
 
 TEST_F(QtCanvasTest, ViewRepaintsOnceForManyDrawingCalls) {
-    PictureView view(canvas);
+    FramePacer pacer;
+    PictureView view(canvas, pacer);
     view.show();
     waitForPaints(view, 1);
     const int before = view.paintCount();

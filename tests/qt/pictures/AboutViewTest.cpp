@@ -27,11 +27,12 @@ class AboutView : public ::testing::Test {
         form = std::make_unique<TForm9>(h.ctx, folder.string());
         form->FormCreate();
         form->show();
-        view = std::make_unique<FormView>(*form, h.dispatcher, nullptr);
+        view = std::make_unique<FormView>(*form, h.dispatcher, pacer, nullptr);
     }
 
     TempWorkDir dir;
     WindowHarness h;
+    FramePacer pacer;
     std::unique_ptr<TForm9> form;
     std::unique_ptr<FormView> view;
 };

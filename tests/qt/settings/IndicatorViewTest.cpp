@@ -77,6 +77,43 @@ TEST_F(IndicatorViews, AThousandNewTextsAreShownByOneLayoutAndOneRepaint) {
     EXPECT_EQ(v.reading()->width(), fm.horizontalAdvance(QString::fromUtf8("99,90 В")));
 }
 
+TEST_F(IndicatorViews, AReadingThatReadsAsBeforeIsNotPaintedAgain) {
+    IndicatorView& v = shown(2, 0, 400);
+    TForm11& f = form(2);
+    f.showReading(3.5, "В");
+    ASSERT_TRUE(test::waitFor([&] { return v.paintCount() > 0; }));
+    test::keepRunning(150);  // the reading 03,50 В is shown by now
+    const int paints = v.paintCount();
+    // Rewritten within the frame and back to what it shows.
+    for (int i = 0; i < 100; ++i) f.showReading(i % 2 == 0 ? 3.25 : 3.5, "В");
+    test::keepRunning(150);
+    EXPECT_EQ(v.paintCount(), paints);
+    f.showReading(3.25, "В");
+    ASSERT_TRUE(test::waitFor([&] { return v.paintCount() > paints; }));
+}
+
+// Only the glyphs that change are drawn again; what the screen shows is the whole reading
+// as a fresh drawing of it shows it.
+TEST_F(IndicatorViews, AChangedReadingShowsAsAFreshDrawingOfIt) {
+    IndicatorView& v = shown(3, 0, 400);
+    TForm11& f = form(3);
+    int paints = v.paintCount();
+    for (double reading : {5.0, 5.01, 5.19, 6.19, -6.19, 16.25, 16.2, 18.88, 11.11, 99.99, 9.98}) {
+        f.showReading(reading, "мВ");
+        ASSERT_TRUE(test::waitFor([&] { return v.paintCount() > paints; }));
+        test::keepRunning(100);  // the reading's own paint, after any of the window's
+        paints = v.paintCount();
+        QWidget* r = v.reading();
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(v.winId(), r->x(), r->y(), r->width(), r->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = r->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), fresh.size()) << reading;
+        EXPECT_TRUE(shown == fresh) << reading;
+    }
+}
+
 TEST_F(IndicatorViews, DragOntoAnotherDocksAndDragOutFloatsAgain) {
     IndicatorView& host = shown(1, 100, 400);
     IndicatorView& guest = shown(2, 700, 400);

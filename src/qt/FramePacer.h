@@ -1,0 +1,69 @@
+#pragma once
+
+// One frame clock for the views that show what the ticks change. A view asks for the next
+// frame as often as it likes and is called once when the frame comes, together with every
+// other view that asked, so a 1 ms tick costs the screen no more than one update a frame.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zeadc {
+
+class FramePacer final : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int kFrameMs = 16;
+    // Texts and numbers that a tick rewrites are read, not watched: this often is all the
+    // eye takes in, and laying out and painting text is the dearest part of a frame.
+    static constexpr int kTextMs = 40;
+
+    // A view's place at the pacer; it leaves the pacer when destroyed.
+    class Client {
+      public:
+        ~Client();
+        Client(const Client&) = delete;
+        Client& operator=(const Client&) = delete;
+        // The client's frame work runs at the next frame it is due, once however often asked.
+        void request();
+        // The work was done without waiting for the frame.
+        void cancel() { requested_ = false; }
+        bool requested() const { return requested_; }
+
+      private:
+        friend class FramePacer;
+        Client(FramePacer& pacer, std::function<void()> onFrame, int minGapMs)
+            : pacer_(pacer), onFrame_(std::move(onFrame)), minGapMs_(minGapMs) {}
+
+        FramePacer& pacer_;
+        std::function<void()> onFrame_;
+        int minGapMs_;
+        qint64 lastRun_ = -1;
+        bool requested_ = false;
+    };
+
+    FramePacer();
+    ~FramePacer() override;
+
+    // A client whose frame work runs at most once a frame, and no sooner than minGapMs after
+    // its last run (a text needs fewer frames than the chart: kTextMs).
+    std::unique_ptr<Client> join(std::function<void()> onFrame, int minGapMs = 0);
+    // Milliseconds on the pacer's clock.
+    qint64 now() const { return clock_.elapsed(); }
+
+  private:
+    void wake();
+    void runFrame();
+    bool due(const Client& c, qint64 at) const {
+        return c.lastRun_ < 0 || at - c.lastRun_ >= c.minGapMs_;
+    }
+
+    QElapsedTimer clock_;
+    QTimer timer_;
+    std::vector<Client*> clients_;
+};
+
+}  // namespace zeadc
