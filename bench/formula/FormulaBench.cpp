@@ -3,11 +3,10 @@
 // with the same library calls: the floor for any evaluator of ours (muparser works in
 // double). Prints ours/muparser time ratios after the table, then evaluate/floor for each
 // formula, which should be at most 1.5, and what assigning a formula again costs. With
-// --benchmark_repetitions the ratios come from the fastest repetition of each, the one the shared
-// machine disturbed least; with
-// --benchmark_enable_random_interleaving the repetitions of all benchmarks take turns.
-// The last lines, "figure NAME VALUE", are what bench/against-base.sh sets beside the same
-// figures of another revision.
+// --benchmark_repetitions the ratios come from the fastest repetition of each, the one the
+// shared machine disturbed least; with --benchmark_enable_random_interleaving the
+// repetitions of all benchmarks take turns. The last lines, "figure NAME VALUE", are what
+// bench/against-base.sh sets beside the same figures of another revision.
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
