@@ -628,6 +628,10 @@ class Compiler {
 
 std::optional<FormulaMachineCode> FormulaMachineCode::of(const ExprNode& tree,
                                                          std::span<const long double> literals) {
+#if !defined(__x86_64__)
+    // The code is x87 for the x86-64 calling convention; elsewhere the steps run.
+    return std::nullopt;
+#endif
     auto code = Compiler(literals).compile(tree);
     if (!code) return std::nullopt;
     auto memory = ExecutableMemory::holding(*code);

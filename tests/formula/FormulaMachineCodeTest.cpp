@@ -125,10 +125,15 @@ std::optional<std::vector<long double>> literalValues(const ExprNode& tree) {
 class FormulaMachineCodeTest : public ::testing::Test {
   protected:
     void SetUp() override {
+#if !defined(__x86_64__)
+        GTEST_SKIP() << "machine code is made for x86-64 only";
+#endif
         savedSeparator_ = decimalSeparator();
         setDecimalSeparator(',');
     }
-    void TearDown() override { setDecimalSeparator(savedSeparator_); }
+    void TearDown() override {
+        setDecimalSeparator(savedSeparator_);
+    }
 
     // The code and the steps of the formula agree on these values.
     void expectAgreement(const std::string& text, const std::vector<long double>& values) {
