@@ -65,7 +65,7 @@ for b in "${benches[@]}"; do
     case "$b" in
         formula)
             program=bench/formula/bench_formula
-            args=(--benchmark_filter='Evaluate|Compiled' --benchmark_repetitions=5
+            args=(--benchmark_filter='OursEvaluate|Compiled|OursAssignAgain' --benchmark_repetitions=5
                 --benchmark_enable_random_interleaving=true
                 --benchmark_report_aggregates_only=true)
             ;;

@@ -2,11 +2,11 @@
 // formulas and values, and against each formula written out in C++ in extended precision
 // with the same library calls: the floor for any evaluator of ours (muparser works in
 // double). Prints ours/muparser time ratios after the table, then evaluate/floor for each
-// formula, which should be at most 1.5. With --benchmark_repetitions the ratios come from
-// the fastest repetition of each, the one the shared machine disturbed least; with
-// --benchmark_enable_random_interleaving the repetitions of all benchmarks take turns.
-// The last lines, "figure NAME VALUE", are what bench/against-base.sh sets beside the same
-// figures of another revision.
+// formula, which should be at most 1.5, and what assigning a formula again costs. With
+// --benchmark_repetitions the ratios come from the fastest repetition of each, the one the
+// shared machine disturbed least; with --benchmark_enable_random_interleaving the
+// repetitions of all benchmarks take turns. The last lines, "figure NAME VALUE", are what
+// bench/against-base.sh sets beside the same figures of another revision.
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -41,6 +41,24 @@ const std::vector<std::string> kNames{"v1", "v2", "v3", "v4", "v5"};
 constexpr std::array<long double, 5> kValues{0.75L, 1.5L, 2.25L, 3.0L, 0.125L};
 
 void OursParse(benchmark::State& state) {
+    zeadc::setDecimalSeparator(',');
+    zeadc::TFormulaEvaluator evaluator;
+    evaluator.setVariables(kNames);
+    // The evaluator keeps the parses of a few texts: spaces after the formula make more
+    // texts than it keeps, so each assignment parses.
+    std::vector<std::string> texts;
+    for (int spaces = 0; spaces < 32; ++spaces)
+        texts.push_back(kFormulas[state.range(0)].ours + std::string(spaces, ' '));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        evaluator.setFormula(texts[next]);
+        next = (next + 1) % texts.size();
+        benchmark::DoNotOptimize(evaluator.hasTree());
+    }
+}
+
+// What the editor's tick does: the same text assigned again.
+void OursAssignAgain(benchmark::State& state) {
     zeadc::setDecimalSeparator(',');
     zeadc::TFormulaEvaluator evaluator;
     evaluator.setVariables(kNames);
@@ -118,6 +136,7 @@ double fastest(const std::vector<double>& v) {
 }
 
 BENCHMARK(OursParse)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
+BENCHMARK(OursAssignAgain)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
 BENCHMARK(MuparserParse)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
 BENCHMARK(OursEvaluate)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
 BENCHMARK(MuparserEvaluate)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
@@ -178,6 +197,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
                         floor->second, ratio, ratio <= kTarget ? "met" : "MISSED");
             figures.emplace_back("evaluate/floor_" + std::to_string(i), ratio);
             figures.emplace_back("evaluate_ns_" + std::to_string(i), ours->second);
+        }
+        // What the editor's tick pays to assign each formula again.
+        for (std::size_t i = 0; i < kFormulas.size(); ++i) {
+            const auto again = times_.find("OursAssignAgain/" + std::to_string(i));
+            if (again != times_.end())
+                figures.emplace_back("assign_again_ns_" + std::to_string(i), again->second);
         }
         std::printf("\n");
         for (const auto& [name, value] : figures)

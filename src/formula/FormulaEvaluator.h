@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,8 +31,9 @@ class TFormulaEvaluator {
     TFormulaEvaluator& operator=(const TFormulaEvaluator&) = delete;
 
     // Stores the text with ASCII letters lower-cased and parses it against the current
-    // variables; a failed parse shows the message and leaves no tree. Every assignment
-    // re-parses, even of the same text.
+    // variables; a failed parse shows the message and leaves no tree. A text parsed lately
+    // against the same variables with the same decimal separator takes that parse again,
+    // and a text that did not parse shows the message again.
     void setFormula(std::string text);
     const std::string& formula() const { return formula_; }
 
@@ -42,8 +42,8 @@ class TFormulaEvaluator {
     void setVariables(std::vector<std::string> names);
     const std::vector<std::string>& variables() const { return variables_; }
 
-    bool hasTree() const { return tree_ != nullptr; }
-    const ExprNode* tree() const { return tree_.get(); }
+    bool hasTree() const { return program_ != nullptr; }
+    const ExprNode* tree() const { return program_ ? &program_->tree() : nullptr; }
 
     // The value of the tree, each variable reading values[index]. Throws AppError with no
     // tree or when a variable has no value (a name not in the list, or an index past the
@@ -58,15 +58,23 @@ class TFormulaEvaluator {
     }
 
   private:
-    void parse();
+    // One text as parsed against the current variables: its program, or none.
+    struct Parse {
+        std::string formula;
+        char separator = '\0';
+        std::unique_ptr<const FormulaProgram> program;
+    };
+    // The editor assigns its five formulas in turn on every tick: each keeps its parse.
+    static constexpr std::size_t kKeptParses = 8;
+
+    const Parse& parse();
     [[noreturn]] static void throwWithoutFormula();
 
     MessageSink showMessage_;
     std::string formula_;
     std::vector<std::string> variables_;
-    std::unique_ptr<ExprNode> tree_;
-
-    std::optional<FormulaProgram> program_;
+    std::vector<Parse> parses_;                // the latest first
+    const FormulaProgram* program_ = nullptr;  // that of parses_.front(), or none
 };
 
 }  // namespace zeadc

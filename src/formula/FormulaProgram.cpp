@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "formula/ExtendedMath.h"
 #include "platform/Conversions.h"
@@ -56,8 +57,9 @@ std::uint32_t binaryOp(NodeKind kind) {
 
 }  // namespace
 
-FormulaProgram::FormulaProgram(const ExprNode& tree) : steps_(FormulaSteps::of(tree)) {
-    compile(tree);
+FormulaProgram::FormulaProgram(NodePtr tree)
+    : tree_(std::move(tree)), steps_(FormulaSteps::of(*tree_)) {
+    compile(*tree_);
 }
 
 // Flattens the tree in postfix order (left operand before right) without recursion.
@@ -139,9 +141,11 @@ void FormulaProgram::convertLiterals(char separator) const {
     literalValues_.resize(literals_.size());
     for (std::size_t i = 0; i < literals_.size(); ++i) literalValues_[i] = literals_[i].value;
     literalSeparator_ = separator;
+    code_.reset();
+    if (literalsConvert_) code_ = FormulaMachineCode::of(*tree_, literalValues_);
 }
 
-long double FormulaProgram::evaluate(std::span<const long double> values) const {
+long double FormulaProgram::evaluateOtherwise(std::span<const long double> values) const {
     if (unknownVariable_ || variableCount_ > static_cast<std::int64_t>(values.size())) [[unlikely]]
         throw AppError("Нет значения переменной формулы");
     if (const char separator = decimalSeparator(); separator != literalSeparator_) [[unlikely]]
@@ -155,9 +159,14 @@ long double FormulaProgram::evaluate(std::span<const long double> values) const 
     // finite (FormulaLibraryFlagsTest checks the library's part), and the run stops where a
     // later step could hide such a value; so a run of finite values that ends finite has
     // raised none of the three. Anything else (an error, or values given that are infinite
-    // or NaN) is decided by the flags, which also name the error. The steps stop at values
-    // given that are not finite as well, so they need no look at the values first.
-    if (steps_) [[likely]] {
+    // or NaN) is decided by the flags, which also name the error. The machine code and the
+    // steps stop at values given that are not finite as well, so they need no look at the
+    // values first.
+    if (code_) [[likely]] {
+        const long double result = code_->run(values.data());
+        if (std::isfinite(result)) [[likely]]
+            return result;
+    } else if (steps_) {
         const long double result = steps_->run(values.data(), literalValues_.data());
         if (std::isfinite(result)) [[likely]]
             return result;

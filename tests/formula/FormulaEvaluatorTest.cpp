@@ -304,7 +304,7 @@ TEST_F(FormulaEvaluatorTest, StoredTextIsLowerCasedInAsciiOnly) {
     EXPECT_EQ(evaluator.formula(), "sin(v1)+Ж");
 }
 
-TEST_F(FormulaEvaluatorTest, EveryAssignmentReparses) {
+TEST_F(FormulaEvaluatorTest, EveryAssignmentOfAFormulaThatDoesNotParseShowsTheMessage) {
     evaluator.setFormula("(v1");
     evaluator.setFormula("(v1");
     EXPECT_EQ(messages.size(), 2U);
@@ -312,6 +312,45 @@ TEST_F(FormulaEvaluatorTest, EveryAssignmentReparses) {
     evaluator.setVariables(kNames);
     EXPECT_EQ(messages.size(), 2U);
     EXPECT_EQ(evaluator.Evaluate(Values{4, 0, 0, 0, 0}), 4);
+}
+
+TEST_F(FormulaEvaluatorTest, AssigningATextAgainTakesItsParseWithEveryEffectOfParsing) {
+    // The editor's ticks: five formulas in turn, each assigned with the variables again.
+    const std::vector<std::string> formulas{"v1+1", "(v2", "sin(v1)*2+v2^2", "2,5*v3", "V4-v5"};
+    std::vector<const ExprNode*> trees;
+    for (int tick = 0; tick < 3; ++tick) {
+        for (std::size_t k = 0; k < formulas.size(); ++k) {
+            evaluator.setFormula(formulas[k]);
+            evaluator.setVariables(kNames);
+            if (tick == 0)
+                trees.push_back(evaluator.tree());
+            else
+                EXPECT_EQ(evaluator.tree(), trees[k]) << formulas[k] << " parsed again";
+        }
+    }
+    EXPECT_EQ(messages.size(), 6U);  // both assignments of "(v2" on every tick
+    EXPECT_EQ(evaluator.formula(), "v4-v5");
+    EXPECT_EQ(evaluator.Evaluate(Values{0, 0, 0, 7, 2}), 5);
+
+    // Another decimal separator, or other variables, parse afresh.
+    setDecimalSeparator('.');
+    evaluator.setFormula("2,5*v3");
+    EXPECT_FALSE(evaluator.hasTree());
+    EXPECT_EQ(messages.size(), 7U);
+    setDecimalSeparator(',');
+    evaluator.setFormula("2,5*v3");
+    EXPECT_EQ(evaluator.Evaluate(Values{0, 0, 2, 0, 0}), 5);
+    evaluator.setVariables({"v3", "v2", "v1"});
+    EXPECT_EQ(evaluator.Evaluate(Values{2, 0, 0}), 5);
+
+    // More texts in turn than are kept: each still evaluates as itself.
+    evaluator.setVariables(kNames);
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 12; ++k) {
+            evaluator.setFormula("v1+" + std::to_string(k));
+            EXPECT_EQ(evaluator.Evaluate(Values{1, 0, 0, 0, 0}), 1 + k);
+        }
+    EXPECT_EQ(messages.size(), 7U);
 }
 
 TEST_F(FormulaEvaluatorTest, TreeHasTheDocumentedShape) {
@@ -371,10 +410,12 @@ TEST_F(FormulaEvaluatorTest, NestingIsBounded) {
     EXPECT_EQ(messages.size(), 1U);
 }
 
-// Trees up to a depth are run as steps, deeper ones by the flat program: either way the
-// same operations in the same order give the same bits, and the same errors.
+// Trees up to a depth are run as machine code or steps, deeper ones by the flat program:
+// every way the same operations in the same order give the same bits, and the same errors.
 TEST_F(FormulaEvaluatorTest, TreesEitherSideOfTheStepDepthGiveTheSameBits) {
     const Values values{0.7L, 1.3L, 0, 0, 0};
+    // Three levels of the tree a round: past the steps' depth and the machine code's.
+    static_assert(3 * 2 * FormulaSteps::kMaxDepth > FormulaMachineCode::kMaxDepth);
     for (int depth = 1; depth <= 2 * FormulaSteps::kMaxDepth; ++depth) {
         // sqrt(...(sqrt(v1*v2+1,5)/v1-0,25)...)/v1-0,25): each level a function and a pair.
         std::string formula = "v1*v2+1,5";
