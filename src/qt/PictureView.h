@@ -5,6 +5,7 @@
 // moves what the screen already shows, so a frame paints only what was drawn since the
 // last one and the columns the move uncovers.
 
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 
@@ -28,6 +29,10 @@ class PictureView final : public QWidget {
 
   private:
     void showChanges();
+    // What widgets stacked above this one cover of it, in its own coordinates.
+    QRegion coveredFromAbove() const;
+    // The widest strip of the band's rows that nothing above covers.
+    QRect openRows(const QRect& band) const;
 
     QtCanvas& canvas_;
     std::unique_ptr<FramePacer::Client> frames_;

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QRect>
 #include <QScreen>
@@ -211,10 +212,8 @@ TEST_F(RingCanvas, AnyDrawingShowsTheSamePixelsAsTheBlockCopy) {
 // The screen moves what it shows with the chart's scroll and paints only what changed
 // besides: after every frame, what the window holds is the picture as drawn. Paints between
 // frames (as an exposure makes) come at random too.
-TEST_F(RingCanvas, TheScreenShowsThePictureAfterEveryFrame) {
-    FramePacer pacer;
-    PictureView view(ring.canvas, pacer);
-    view.show();
+void expectScreenFollowsPicture(ChartRig& ring, PictureView& view, QWidget& window) {
+    window.show();
     ASSERT_TRUE(test::waitFor([&] { return view.paintCount() > 0; }));
     std::mt19937 random(11);
     const auto pick = [&](int n) { return static_cast<int>(random() % n); };
@@ -241,12 +240,32 @@ TEST_F(RingCanvas, TheScreenShowsThePictureAfterEveryFrame) {
         ring.canvas.fillRect(Rect{x, y, x + 1 + pick(10), y + 1 + pick(10)});
         const int paints = view.paintCount();
         ASSERT_TRUE(test::waitFor([&] { return view.paintCount() > paints; })) << frame;
-        const QImage shown = QGuiApplication::primaryScreen()
-                                 ->grabWindow(view.winId())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
+        const QPoint at = view.mapTo(&window, QPoint());
+        const QImage shown =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(window.winId(), at.x(), at.y(), view.width(), view.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(firstDifference(shown, ring.canvas.image()), "") << "frame " << frame;
     }
+}
+
+TEST_F(RingCanvas, TheScreenShowsThePictureAfterEveryFrame) {
+    FramePacer pacer;
+    PictureView view(ring.canvas, pacer);
+    expectScreenFollowsPicture(ring, view, view);
+}
+
+// A caption-less strip laid over the picture's top rows, as the time ruler lies over the
+// chart, keeps the window system from moving what it covers.
+TEST_F(RingCanvas, TheScreenShowsThePictureUnderAStripLaidOverIt) {
+    FramePacer pacer;
+    QWidget window;
+    PictureView view(ring.canvas, pacer, &window);
+    QLabel strip(&window);
+    strip.setGeometry(0, 0, kDesktopWidth, 24);
+    window.resize(view.size());
+    expectScreenFollowsPicture(ring, view, window);
 }
 
 // The view paints the picture as drawn, whichever way the ring stands.
