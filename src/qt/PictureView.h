@@ -1,9 +1,11 @@
 #pragma once
 
 // Shows a QtCanvas picture. Drawing calls only ask the frame pacer for a frame; however
-// many arrive before it comes, the screen is refreshed once, so drawing costs the same
-// whether or not the screen keeps up.
+// many arrive before it comes, the screen is brought up to date once. The chart's scroll
+// moves what the screen already shows, so a frame paints only what was drawn since the
+// last one and the columns the move uncovers.
 
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 
@@ -26,6 +28,12 @@ class PictureView final : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void showChanges();
+    // What widgets stacked above this one cover of it, in its own coordinates.
+    QRegion coveredFromAbove() const;
+    // The widest strip of the band's rows that nothing above covers.
+    QRect openRows(const QRect& band) const;
+
     QtCanvas& canvas_;
     std::unique_ptr<FramePacer::Client> frames_;
     int paintCount_ = 0;

@@ -86,6 +86,18 @@ void walkLine(int x0, int y0, int x1, int y1, bool withEnd, int margin, std::int
     }
 }
 
+// The pixels a line from (x0, y0) to (x1, y1) may paint with a pen `margin` wide, clipped
+// to a w x h picture.
+Rect lineReach(int x0, int y0, int x1, int y1, int margin, int w, int h) {
+    const auto clamped = [](std::int64_t v, int high) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, 0, high));
+    };
+    return Rect{clamped(std::int64_t{std::min(x0, x1)} - margin, w),
+                clamped(std::int64_t{std::min(y0, y1)} - margin, h),
+                clamped(std::int64_t{std::max(x0, x1)} + margin + 1, w),
+                clamped(std::int64_t{std::max(y0, y1)} + margin + 1, h)};
+}
+
 }  // namespace
 
 QtCanvas::QtCanvas(int width, int height, Scroll scroll)
@@ -114,8 +126,37 @@ void QtCanvas::beginWrite() {
     stride_ = image_.bytesPerLine();
 }
 
-void QtCanvas::notify() const {
+void QtCanvas::changed(const Rect& area) {
+    changed(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)));
+}
+
+void QtCanvas::changed(QRect area) {
+    area &= image_.rect();
+    if (!area.isEmpty()) damage_.drawn |= area;
     if (listener_) listener_();
+}
+
+void QtCanvas::scrolled(const Rect& band, int step) {
+    const QRect b(QPoint(band.left, band.top), QPoint(band.right - 1, band.bottom - 1));
+    if ((damage_.shift > 0 && b != damage_.band) || damage_.shift + step >= b.width()) {
+        // A second band, or one moved past its width: shown again whole.
+        forgetShift();
+        changed(b);
+        return;
+    }
+    damage_.band = b;
+    damage_.shift += step;
+    // What was drawn inside the band moved with it, the rest stayed; the columns the
+    // screen's move uncovers hold what the block copy left behind.
+    const QRect moved = (damage_.drawn & b).translated(-step, 0) & b;
+    damage_.drawn = b.contains(damage_.drawn) ? moved : damage_.drawn | moved;
+    changed(QRect(b.right() + 1 - damage_.shift, b.top(), damage_.shift, b.height()));
+}
+
+void QtCanvas::forgetShift() {
+    if (damage_.shift == 0) return;
+    damage_.drawn |= damage_.band;
+    damage_.shift = 0;
 }
 
 QRgb* QtCanvas::pixelAt(int x, int y) {
@@ -188,7 +229,8 @@ void QtCanvas::lineTo(int x, int y) {
     } else {
         drawThinLine(x0, y0, x, y);
     }
-    notify();
+    changed(lineReach(x0, y0, x, y, penWidth_ > 1 ? std::min(penWidth_, kMaxPenWidth) : 0,
+                      image_.width(), image_.height()));
 }
 
 // A one-pixel line, its end point left out.
@@ -252,7 +294,7 @@ void QtCanvas::fillRect(const Rect& r) {
         for (int y = part.top; y < part.bottom; ++y)
             std::fill_n(row(y) + stored, part.width(), brushRgb_);
     });
-    notify();
+    changed(a);
 }
 
 void QtCanvas::drawText(QImage& target, int x, int y, const QString& text) const {
@@ -278,7 +320,7 @@ void QtCanvas::textOut(int x, int y, const std::string& text) {
     if (ring_.origin == 0 || area.bottom <= band.top || area.top >= band.bottom ||
         area.right <= band.left || area.left >= band.right) {
         drawText(image_, x, y, s);
-        notify();
+        changed(area);
         return;
     }
     // Over the ring the text is drawn on a copy of the pixels it may reach, laid out as
@@ -295,7 +337,7 @@ void QtCanvas::textOut(int x, int y, const std::string& text) {
     for (int yy = clipped.top; yy < clipped.bottom; ++yy)
         writeRun(yy, clipped.left, clipped.right,
                  reinterpret_cast<const QRgb*>(scratch.constScanLine(yy - clipped.top)));
-    notify();
+    changed(clipped);
 }
 
 // Moves a block within the picture. Rows are taken bottom-up when moving down so an
@@ -317,10 +359,10 @@ void QtCanvas::copyRect(const Rect& dest, const Rect& source) {
     if (scroll_ == Scroll::TurnRing && offY == 0 && offX < 0) {
         // Columns [left + offX, right) change: all but the last -offX take the pixels
         // -offX further right.
-        turnRing(Rect{static_cast<int>(left + offX), static_cast<int>(top), static_cast<int>(right),
-                      static_cast<int>(bottom)},
-                 static_cast<int>(-offX));
-        notify();
+        const Rect band{static_cast<int>(left + offX), static_cast<int>(top),
+                        static_cast<int>(right), static_cast<int>(bottom)};
+        turnRing(band, static_cast<int>(-offX));
+        scrolled(band, static_cast<int>(-offX));
         return;
     }
     unwindRing();
@@ -334,7 +376,8 @@ void QtCanvas::copyRect(const Rect& dest, const Rect& source) {
     } else {
         for (std::int64_t y = top; y < bottom; ++y) moveRow(y);
     }
-    notify();
+    changed(Rect{static_cast<int>(left + offX), static_cast<int>(top + offY),
+                 static_cast<int>(right + offX), static_cast<int>(bottom + offY)});
 }
 
 void QtCanvas::turnRing(const Rect& band, int step) {

@@ -12,15 +12,16 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QRgb>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/Canvas.h"
 #include "platform/Picture.h"
 
 class QPainter;
-class QRect;
 
 namespace zeadc {
 
@@ -66,6 +67,19 @@ class QtCanvas final : public Canvas, public PixelSource {
     // Told after every drawing call that changed pixels (the view schedules a repaint).
     void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
+    // What changed since the damage was last taken, so that the screen can follow the
+    // picture by moving what it shows instead of painting it all again: the band's pixels
+    // moved `shift` columns to the left, then whatever else may differ lies within `drawn`.
+    struct Damage {
+        QRect band;
+        int shift = 0;
+        QRect drawn;
+    };
+    Damage takeDamage() { return std::exchange(damage_, Damage{}); }
+    // The picture was shown as it is now without the band's move: the move is not to be
+    // repeated, the band is shown again whole instead.
+    void forgetShift();
+
   private:
     // Logical column x of the ring's rows is stored at column
     // left + (x - left + origin) mod (right - left) of the image; origin 0 stores it in place.
@@ -99,7 +113,10 @@ class QtCanvas final : public Canvas, public PixelSource {
     // Puts every pixel back in its own place.
     void unwindRing();
     void beginWrite();
-    void notify() const;
+    // Every drawing call ends with one of these: the pixels it may have changed.
+    void changed(const Rect& area);
+    void changed(QRect area);
+    void scrolled(const Rect& band, int step);
 
     QImage image_;
     uchar* bits_ = nullptr;  // valid between beginWrite() and the end of one drawing call
@@ -115,6 +132,7 @@ class QtCanvas final : public Canvas, public PixelSource {
     int penX_ = 0;
     int penY_ = 0;
     std::function<void()> listener_;
+    Damage damage_;
 };
 
 }  // namespace zeadc

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QRect>
+#include <QScreen>
 #include <array>
 #include <cstring>
 #include <random>
@@ -204,6 +207,65 @@ TEST_F(RingCanvas, AnyDrawingShowsTheSamePixelsAsTheBlockCopy) {
         expectSamePicture(where.str(), random);
         if (HasFatalFailure()) return;
     }
+}
+
+// The screen moves what it shows with the chart's scroll and paints only what changed
+// besides: after every frame, what the window holds is the picture as drawn. Paints between
+// frames (as an exposure makes) come at random too.
+void expectScreenFollowsPicture(ChartRig& ring, PictureView& view, QWidget& window) {
+    window.show();
+    ASSERT_TRUE(test::waitFor([&] { return view.paintCount() > 0; }));
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return static_cast<int>(random() % n); };
+    MeasurementState& s = ring.state;
+    for (int frame = 0; frame < 400; ++frame) {
+        const int steps = pick(4) == 0 ? 0 : 1 + pick(20);
+        const int w = pick(8) == 0 ? 120 + pick(240) : 300;
+        for (int i = 0; i < steps; ++i) {
+            if (pick(10) == 0) s.PlotStep = pick(4) == 0 ? 1 + pick(40) : 1 + pick(3);
+            if (pick(40) == 0) s.LineWidth[static_cast<std::size_t>(pick(kChannels))] = pick(7);
+            for (auto& c : s.RawCount) c = pick(1600) - 300;
+            ring.clock.set(DateTime{2024, 5, 17, 12, 0, (frame * 7 + i) % 60});
+            if (pick(300) == 0) ring.chart.Button3Click(w, 180);
+            ring.chart.step(w, 180);
+            if (pick(50) == 0) {  // the chart's scroll of another band
+                ring.canvas.copyRect(Rect{20, 30, 100, 90}, Rect{20 + 1 + pick(9), 30, 100, 90});
+            }
+            if (pick(60) == 0) view.repaint(pick(360), pick(240), 1 + pick(200), 1 + pick(200));
+        }
+        // Something that shows, so that every frame paints.
+        ring.canvas.setBrushColor(rgb(pick(256), pick(256), pick(256)));
+        const int x = pick(350);
+        const int y = pick(230);
+        ring.canvas.fillRect(Rect{x, y, x + 1 + pick(10), y + 1 + pick(10)});
+        const int paints = view.paintCount();
+        ASSERT_TRUE(test::waitFor([&] { return view.paintCount() > paints; })) << frame;
+        const QPoint at = view.mapTo(&window, QPoint());
+        const QImage shown =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(window.winId(), at.x(), at.y(), view.width(), view.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(firstDifference(shown, ring.canvas.image()), "") << "frame " << frame;
+    }
+}
+
+TEST_F(RingCanvas, TheScreenShowsThePictureAfterEveryFrame) {
+    FramePacer pacer;
+    PictureView view(ring.canvas, pacer);
+    expectScreenFollowsPicture(ring, view, view);
+}
+
+// A caption-less strip laid over the picture's top rows, as the time ruler lies over the
+// chart, keeps the window system from moving what it covers.
+TEST_F(RingCanvas, TheScreenShowsThePictureUnderAStripLaidOverIt) {
+    FramePacer pacer;
+    QWidget window;
+    PictureView view(ring.canvas, pacer, &window);
+    QLabel strip(&window);
+    strip.setGeometry(0, 0, kDesktopWidth, 24);
+    window.resize(view.size());
+    expectScreenFollowsPicture(ring, view, window);
 }
 
 // The view paints the picture as drawn, whichever way the ring stands.
