@@ -81,8 +81,9 @@ struct NewWay {
 NewWay runNewWay(DetailDisk& disk, int rows, const std::string& path,
                  const std::function<std::string()>& top) {
     DetailStore::Time now{};
+    DetailStore::RewritesInPlace inPlace;
     DetailStore store(
-        disk, [&] { return now; }, DetailStore::Options{});
+        disk, inPlace, [&] { return now; }, DetailStore::Options{});
     store.recover();
     const auto header =
         std::make_shared<const DetailHeaderLines>(detailHeaderOnDisk(secondOfDay(0)));

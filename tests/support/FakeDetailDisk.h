@@ -123,7 +123,6 @@ class FakeDetailDisk final : public DetailDisk {
             for (const std::string& l : splitLines(how.base->foreign ? body : ""))
                 out += l + "\r\n";
         }
-        if (how.between) how.between();
         File next;
         next.bytes = next.synced = out;
         next.nameSynced = true;
