@@ -184,8 +184,14 @@ DetailStore::Time DetailStore::mergeDue(const Day& d) const {
     if (d.mergeAtOnce) return std::max(oldest, d.notBefore);
     const bool large =
         static_cast<double>(d.rowBytes) >= options_.shareOfFile * static_cast<double>(d.fileSize);
-    return std::max(oldest + toTime(large ? options_.minLag : options_.lagFor(d.fileSize)),
-                    d.notBefore);
+    // Started as much before the limit as the last rewrite took, scaled to the file it
+    // will write, so that the file is in place by then.
+    const auto lag = toTime(large ? options_.minLag : options_.lagFor(d.fileSize));
+    const double grown = d.fileSize == 0 ? 1.0
+                                         : static_cast<double>(d.fileSize + d.rowBytes) /
+                                               static_cast<double>(d.fileSize);
+    const auto lead = std::min(lag, toTime(d.lastTook * grown));
+    return std::max(oldest + (lag - lead), d.notBefore);
 }
 
 DetailStore::Time DetailStore::nextDue() const {
@@ -319,6 +325,7 @@ void DetailStore::finishRewrite() {
     d.mergeAtOnce = d.journaled < d.pending.size();
     stats_.changesStored += count;
     const auto took = r->finished - r->started;
+    d.lastTook = took;
     stats_.longestWrite = std::max(stats_.longestWrite, toNs(took));
     d.notBefore =
         r->started +

@@ -147,9 +147,10 @@ class DetailStore {
         std::optional<Known> known;
         std::uint64_t fileSize = 0;
         bool swept = false;
-        bool rewriting = false;    // the rewrite under way is this day's
-        Time notBefore{};          // rest after a rewrite, or after a failed one
-        bool mergeAtOnce = false;  // recovered, or its journal cannot be written
+        bool rewriting = false;     // the rewrite under way is this day's
+        Time notBefore{};           // rest after a rewrite, or after a failed one
+        Time::duration lastTook{};  // by the last rewrite, of a file of fileSize
+        bool mergeAtOnce = false;   // recovered, or its journal cannot be written
     };
     // A rewrite handed to Rewrites: what it is given, and what it finds where it runs. It
     // touches nothing else of the store's but the disk; its changes stay put in their day's

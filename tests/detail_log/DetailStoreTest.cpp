@@ -392,5 +392,38 @@ TEST_F(DetailStoreTest, TheDayFileLagsWithinItsLimitAndItsCostStaysFlat) {
     EXPECT_NEAR(static_cast<double>(stats.journalBytes), file, file * 0.1);
 }
 
+// On a disk where a rewrite takes time by its size, each rewrite starts as much before the
+// lag's end as the last one took (scaled to the file it writes), so that it lands in time.
+TEST_F(DetailStoreTest, ASlowRewriteStartsSoonEnoughToLandWithinTheLag) {
+    options.minLag = options.maxLag = milliseconds(5000);
+    options.shareOfFile = 1e9;  // only the age of the oldest row starts a rewrite
+    start();
+    std::vector<Time> taken{Time{}};  // taken[n]: when row n came
+    int written = 0;
+    milliseconds worst{0};
+    disk.whileWriting = [&](std::size_t bytes) {
+        now += std::chrono::microseconds(200) * bytes;
+        const V l = lines();
+        const int kept = l.size() > 6 ? std::stoi(l[6].substr(4)) : 0;
+        // The first rewrite has no earlier one to go by.
+        if (++written > 1)
+            worst =
+                std::max(worst, std::chrono::duration_cast<milliseconds>(now - taken[kept + 1]));
+    };
+    for (int n = 1; n <= 600; ++n) {
+        taken.push_back(now);
+        post(row(n));
+        const Time next = now + milliseconds(100);
+        for (Time due = store->nextDue(); due <= next; due = store->nextDue()) {
+            now = std::max(now, due);
+            store->work(false);
+        }
+        now = std::max(now, next);
+    }
+    EXPECT_GE(written, 8);
+    EXPECT_LE(worst, options.maxLag);
+    EXPECT_GE(worst, options.maxLag - milliseconds(300)) << "rewritten sooner than it needs";
+}
+
 }  // namespace
 }  // namespace zeadc
