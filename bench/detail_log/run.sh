@@ -10,8 +10,10 @@
 # 4. Edits saved by hand at random moments into the day file while the real program records
 #    at "MAX" (hand_edits.py beside this file), the same seconds for both builds, in turns:
 #    the share of edits a rewrite overwrote.
+# 5. An hour at "MAX" in accelerated time (bench_detail_hour; HOURS and DISK_MBPS set its
+#    length and the disk's speed), today's way from the same sizes beside it.
 # Without main's build folder only this build is measured in 2, 3 and 4. Parts: any of
-# "day", "max", "rest" and "edits" joined by commas (the first three when left out).
+# "day", "max", "rest", "edits" and "hour" joined by commas (the first three when left out).
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 seconds="${2:-120}"
@@ -21,6 +23,8 @@ parts=",${4:-day,max,rest},"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 [[ $parts == *,day,* ]] && "$build/bench/detail_log/bench_detail_day"
+[[ $parts == *,hour,* ]] &&
+  "$build/bench/detail_log/bench_detail_hour" --hours "${HOURS:-1}" --disk-mbps "${DISK_MBPS:-100}"
 
 . "$here/../../scripts/lib/xvfb.sh"
 start_xvfb 1920x1080x24 || { echo "Xvfb did not start" >&2; exit 1; }
