@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "DayRows.h"
 #include "detail_log/DetailFile.h"
 #include "detail_log/DetailStore.h"
 #include "platform/Conversions.h"
@@ -29,23 +30,14 @@
 #include "platform/Text.h"
 
 using namespace zeadc;
+using bench::rowAt;
+using bench::secondOfDay;
 using Time = DetailStore::Time;
 using std::chrono::milliseconds;
 
 namespace {
 
 constexpr milliseconds kGather{20};
-
-DateTime secondOfDay(int s) {
-    return DateTime{2008, 3, 15, s / 3600, (s / 60) % 60, s % 60, 0, 7};
-}
-
-std::string rowAt(int s) {
-    DetailReadings r;
-    for (int k = 0; k < kDetailValues; ++k) r.channels[k] = r.formulas[k] = "3,14159";
-    r.fullScale = "10";
-    return utf8ToCp1251(detailRow(secondOfDay(s), r));
-}
 
 double seconds(Time t) {
     return std::chrono::duration<double>(t.time_since_epoch()).count();
