@@ -44,7 +44,7 @@ double seconds(Time t) {
 }
 
 // Files that hold their head lines and their size, no more; every byte given to them is
-// counted in the minute of virtual time it is written.
+// counted in the minutes of virtual time it is written in.
 class SizedDisk final : public DetailDisk {
   public:
     struct File {
@@ -58,7 +58,9 @@ class SizedDisk final : public DetailDisk {
 
     std::map<std::string, File> files;
     std::vector<double> writtenByMinute;
-    // Told when a rewrite has written its file, before the rename.
+    // When the rewrite under way began writing; told when it has written its file, before
+    // the rename.
+    Time writingSince{};
     std::function<void()> written;
 
     std::vector<std::string> folderNames() override {
@@ -73,7 +75,7 @@ class SizedDisk final : public DetailDisk {
         if (f.inode == 0) f.inode = ++inodes_;
         f.size = end + bytes.size();
         f.modified = ++ticks_;
-        count(bytes.size());
+        count(bytes.size(), now_);
     }
     void sync(const std::string&) override {}
     void remove(const std::string& path) override { files.erase(path); }
@@ -113,7 +115,7 @@ class SizedDisk final : public DetailDisk {
         }
         next.inode = ++inodes_;
         next.modified = ++ticks_;
-        count(next.size);
+        count(next.size, writingSince);
         if (written) written();
         if (how.beforeRename) how.beforeRename(identityOf(next));
         files[path] = next;
@@ -121,10 +123,19 @@ class SizedDisk final : public DetailDisk {
     }
 
   private:
-    void count(std::size_t bytes) {
-        const auto minute = static_cast<std::size_t>(seconds(now_) / 60);
-        if (writtenByMinute.size() <= minute) writtenByMinute.resize(minute + 1);
-        writtenByMinute[minute] += static_cast<double>(bytes);
+    // Spread evenly from since to now, as the disk writes them.
+    void count(std::size_t bytes, Time since) {
+        const double from = seconds(since), to = seconds(now_);
+        const auto last = static_cast<std::size_t>(to / 60);
+        if (writtenByMinute.size() <= last) writtenByMinute.resize(last + 1);
+        if (to <= from) {
+            writtenByMinute[last] += static_cast<double>(bytes);
+            return;
+        }
+        for (auto m = static_cast<std::size_t>(from / 60); m <= last; ++m) {
+            const double part = std::min(to, (m + 1) * 60.0) - std::max(from, m * 60.0);
+            writtenByMinute[m] += static_cast<double>(bytes) * part / (to - from);
+        }
     }
     static FileIdentity identityOf(const File& f) {
         FileIdentity id;
@@ -175,6 +186,7 @@ class TimedRewrites final : public DetailStore::Rewrites {
   private:
     void runNow() {
         jobClock_ = startedAt_;
+        disk_.writingSince = startedAt_;
         auto job = std::exchange(job_, {});
         job();
         jobClock_ = Time::min();
