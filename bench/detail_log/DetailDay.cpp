@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "DayRows.h"
 #include "core/MeasurementState.h"
 #include "detail_log/DetailLog.h"
 #include "detail_log/DetailStore.h"
@@ -31,6 +32,8 @@
 #include "support/FakeDetailDisk.h"
 
 using namespace zeadc;
+using bench::rowAt;
+using bench::secondOfDay;
 using Steady = std::chrono::steady_clock;
 
 namespace {
@@ -39,17 +42,6 @@ constexpr int kDayRows = 86400;
 
 double ms(Steady::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-DateTime secondOfDay(int s) {
-    return DateTime{2008, 3, 15, s / 3600, (s / 60) % 60, s % 60, 0, 7};
-}
-
-std::string rowAt(int s) {
-    DetailReadings r;
-    for (int k = 0; k < kDetailValues; ++k) r.channels[k] = r.formulas[k] = "3,14159";
-    r.fullScale = "10";
-    return utf8ToCp1251(detailRow(secondOfDay(s), r));
 }
 
 // The second of the day of the newest row of a file's text, or -1.
@@ -81,8 +73,9 @@ struct NewWay {
 NewWay runNewWay(DetailDisk& disk, int rows, const std::string& path,
                  const std::function<std::string()>& top) {
     DetailStore::Time now{};
+    DetailStore::RewritesInPlace inPlace;
     DetailStore store(
-        disk, [&] { return now; }, DetailStore::Options{});
+        disk, inPlace, [&] { return now; }, DetailStore::Options{});
     store.recover();
     const auto header =
         std::make_shared<const DetailHeaderLines>(detailHeaderOnDisk(secondOfDay(0)));

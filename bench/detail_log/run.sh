@@ -7,8 +7,13 @@
 #    the disk writes in every minute and the memory are read from /proc every second.
 # 3. The real program at rest (recording off, measurement stopped) at each of the eight
 #    detail rates, both builds: its share of a core and its file system calls per second.
-# Without main's build folder only this build is measured in 2 and 3. Parts: any of "day",
-# "max" and "rest" joined by commas (all three when left out).
+# 4. Edits saved by hand at random moments into the day file while the real program records
+#    at "MAX" (hand_edits.py beside this file), the same seconds for both builds, in turns:
+#    the share of edits a rewrite overwrote.
+# 5. An hour at "MAX" in accelerated time (bench_detail_hour; HOURS and DISK_MBPS set its
+#    length and the disk's speed), today's way from the same sizes beside it.
+# Without main's build folder only this build is measured in 2, 3 and 4. Parts: any of
+# "day", "max", "rest", "edits" and "hour" joined by commas (the first three when left out).
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 seconds="${2:-120}"
@@ -18,6 +23,8 @@ parts=",${4:-day,max,rest},"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 [[ $parts == *,day,* ]] && "$build/bench/detail_log/bench_detail_day"
+[[ $parts == *,hour,* ]] &&
+  "$build/bench/detail_log/bench_detail_hour" --hours "${HOURS:-1}" --disk-mbps "${DISK_MBPS:-100}"
 
 . "$here/../../scripts/lib/xvfb.sh"
 start_xvfb 1920x1080x24 || { echo "Xvfb did not start" >&2; exit 1; }
@@ -62,6 +69,25 @@ max_run() {
   sed 's/^/  /' "$work/max.out"
   summarise "$work/max.watch"
 }
+
+# edits_run LABEL BINARY SECONDS: the program at "MAX" with an operator editing its file.
+edits_run() {
+  local label=$1 binary=$2 secs=$3 tmp="$work/edits"
+  rm -rf "$tmp" && mkdir -p "$tmp"
+  echo
+  echo "Edits saved by hand at MAX, $label, $secs s:"
+  TMPDIR="$tmp" "$binary" --seconds "$secs" >"$work/edits.out" 2>&1 &
+  local pid=$!
+  python3 "$here/hand_edits.py" "$tmp/zeadc-detail-max" $((secs - 15)) 10
+  wait "$pid" || true
+  grep -E "^(measurement ticks|writes|\")" "$work/edits.out" | sed 's/^/  /'
+}
+
+if [[ $parts == *,edits,* ]]; then
+  edit_seconds="${EDIT_SECONDS:-120}"
+  [ -n "$main" ] && edits_run "today (main's build)" "$main/bench/detail_log/bench_detail_max" "$edit_seconds"
+  edits_run "new" "$build/bench/detail_log/bench_detail_max" "$edit_seconds"
+fi
 
 if [[ $parts == *,max,* ]]; then
   [ -n "$main" ] && max_run "today (main's build)" "$main/bench/detail_log/bench_detail_max" 90

@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kChunk = 1 << 16;
-// The body is copied in pieces of this size, so the journal is looked after in between.
-constexpr std::uint64_t kCopyPiece = 16u << 20;
 
 [[noreturn]] void failRead(const std::string& path, int error) {
     throw FileError("Ошибка чтения файла \"" + absolutePath(path) + "\". " + systemReason(error));
@@ -132,26 +130,30 @@ std::string PosixDetailDisk::readAll(const std::string& path) {
 }
 
 bool PosixDetailDisk::inUse(const std::string& path) {
-    if (open_.contains(path)) return false;
+    {
+        std::lock_guard lock(mutex_);
+        if (open_.contains(path)) return false;
+    }
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     return fd.get() >= 0 && ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
-PosixDetailDisk::Open& PosixDetailDisk::openForAppend(const std::string& path) {
-    if (const auto o = open_.find(path); o != open_.end()) return o->second;
+std::shared_ptr<Fd> PosixDetailDisk::openForAppend(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (const auto o = open_.find(path); o != open_.end()) return o->second.fd;
     Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     if (fd.get() < 0) failWrite(path, errno);
     // Held while the file is open, so that a copy of the program started meanwhile leaves it.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         failWrite(path, errno == EWOULDBLOCK ? EBUSY : errno);
     Open& o = open_[path];
-    o.fd = std::make_unique<Fd>(fd.release());
-    return o;
+    o.fd = std::make_shared<Fd>(fd.release());
+    return o.fd;
 }
 
 void PosixDetailDisk::append(const std::string& path, std::string_view bytes, std::uint64_t end) {
-    Open& o = openForAppend(path);
-    const int fd = o.fd->get();
+    const std::shared_ptr<Fd> open = openForAppend(path);
+    const int fd = open->get();
     struct stat st {};
     if (::fstat(fd, &st) != 0) failWrite(path, errno);
     if (static_cast<std::uint64_t>(st.st_size) != end &&
@@ -165,7 +167,10 @@ void PosixDetailDisk::append(const std::string& path, std::string_view bytes, st
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
             // A record cut short would join the next one: the file ends where it did.
-            if (::ftruncate(fd, static_cast<off_t>(end)) != 0) open_.erase(path);
+            if (::ftruncate(fd, static_cast<off_t>(end)) != 0) {
+                std::lock_guard lock(mutex_);
+                open_.erase(path);
+            }
             failWrite(path, error);
         }
         done += static_cast<std::size_t>(n);
@@ -173,16 +178,36 @@ void PosixDetailDisk::append(const std::string& path, std::string_view bytes, st
 }
 
 void PosixDetailDisk::sync(const std::string& path) {
-    Open& o = openForAppend(path);
-    if (::fdatasync(o.fd->get()) != 0) failWrite(path, errno);
-    if (o.nameSynced) return;
+    std::shared_ptr<Fd> open;
+    bool nameSynced = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto o = open_.find(path); o != open_.end()) {
+            open = o->second.fd;
+            nameSynced = o->second.nameSynced;
+        }
+    }
+    if (!open) {
+        // Let go after a failed append: synced through a descriptor of its own.
+        open = std::make_shared<Fd>(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+        if (open->get() < 0 && errno == ENOENT) return;
+        if (open->get() < 0) failWrite(path, errno);
+    }
+    // The slow part, with nothing held: the other thread's journal work goes on meanwhile.
+    if (::fdatasync(open->get()) != 0) failWrite(path, errno);
+    if (nameSynced) return;
     Fd dir(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0 || ::fsync(dir.get()) != 0) failWrite(path, errno);
-    o.nameSynced = true;
+    std::lock_guard lock(mutex_);
+    if (const auto o = open_.find(path); o != open_.end() && o->second.fd == open)
+        o->second.nameSynced = true;
 }
 
 void PosixDetailDisk::remove(const std::string& path) {
-    open_.erase(path);
+    {
+        std::lock_guard lock(mutex_);
+        open_.erase(path);
+    }
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) failWrite(path, errno);
 }
 
@@ -234,10 +259,7 @@ FileIdentity PosixDetailDisk::replace(const std::string& path, const Replace& ho
                 copyWithCrLf(source->get(), path, base.bodyOffset, size, sink);
                 return;
             }
-            for (std::uint64_t at = base.bodyOffset; at < size; at += kCopyPiece) {
-                sink.copyFrom(source->get(), at, std::min(kCopyPiece, size - at));
-                if (how.between) how.between();
-            }
+            sink.copyFrom(source->get(), base.bodyOffset, size - base.bodyOffset);
         },
         options);
 }

@@ -3,11 +3,14 @@
 // The file work of the detail writer, behind one interface: the day files it rewrites
 // and the journals it appends to. The program uses the working folder's files
 // (PosixDetailDisk); the tests use files in memory that a simulated crash can cut.
+// A rewrite runs on a thread of its own beside the journal's work: the two never touch
+// the same journal at once, save that both may sync the one a rewrite says it has merged.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -42,8 +45,6 @@ class DetailDisk {
         bool removeLeftovers = true;
         // With the new file complete, before the rename; may throw to abandon it.
         std::function<void(const FileIdentity& written)> beforeRename;
-        // Called now and then while a large body is copied.
-        std::function<void()> between;
     };
 
     virtual ~DetailDisk() = default;
@@ -56,7 +57,8 @@ class DetailDisk {
     // Cuts the file to end (it may hold a torn record beyond), then appends bytes there;
     // makes the file when it is missing. On failure the file ends at end again.
     virtual void append(const std::string& path, std::string_view bytes, std::uint64_t end) = 0;
-    // Puts what was appended on the disk (and a new file's name in its folder).
+    // Puts what was appended on the disk (and a new file's name in its folder); nothing
+    // for a file that is gone.
     virtual void sync(const std::string& path) = 0;
     virtual void remove(const std::string& path) = 0;
 
@@ -83,11 +85,13 @@ class PosixDetailDisk final : public DetailDisk {
 
   private:
     struct Open {
-        std::unique_ptr<Fd> fd;
+        std::shared_ptr<Fd> fd;
         bool nameSynced = false;
     };
-    // Journals stay open, and locked, while they are appended to.
-    Open& openForAppend(const std::string& path);
+    // Journals stay open, and locked, while they are appended to. A descriptor is held by
+    // whoever uses it, so that a journal removed meanwhile is not closed under a sync.
+    std::shared_ptr<Fd> openForAppend(const std::string& path);
+    std::mutex mutex_;  // open_
     std::map<std::string, Open> open_;
 };
 

@@ -29,12 +29,13 @@ const std::string& separatorLine();
 // The pattern of all ten numbers of a row, by the whole full-scale value.
 std::string_view valueFormat(int fullScale);
 
-// The numbers of one row as the fields hold them; parsed strictly by detailRow.
+// The numbers of one row as the fields hold them (looked at, not copied: the texts outlive
+// the row); parsed strictly by detailRow.
 struct DetailReadings {
-    std::array<std::string, kDetailValues> channels;  // texts of the channel value fields
-    std::array<std::string, kDetailValues> formulas;  // FormulaValue texts
-    std::string fullScale;                            // text of "Напряжение, max"
-    std::array<int, kDetailOutputs> outputs{};        // OutputOn
+    std::array<std::string_view, kDetailValues> channels;  // texts of the channel value fields
+    std::array<std::string_view, kDetailValues> formulas;  // FormulaValue texts
+    std::string_view fullScale;                            // text of "Напряжение, max"
+    std::array<int, kDetailOutputs> outputs{};             // OutputOn
 };
 
 // Seventeen fields joined by " | ". Throws ConversionError for a value or formula text

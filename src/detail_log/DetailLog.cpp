@@ -29,8 +29,9 @@ void DetailLog::Log() {
     if (!sources_.measuring()) return;
 
     const DateTime now = clock_.now();
+    const Day& day = dayOf(now);
     DetailChange change;
-    change.path = detailFileName(now);
+    change.path = day.path;
     DetailReadings readings;
     for (int k = 0; k < kChannels; ++k) {
         readings.channels[k] = state_.ChannelEdit[k].text();
@@ -47,34 +48,34 @@ void DetailLog::Log() {
         throw;
     }
     change.kind = DetailChange::Kind::Row;
-    change.header = headerOf(now, change.path);
+    change.header = day.header;
     post(std::move(change));
 }
 
 void DetailLog::CloseDetailBlock() {
     DetailChange change;
     change.kind = DetailChange::Kind::CloseBlock;
-    change.path = detailFileName(clock_.now());
+    change.path = dayOf(clock_.now()).path;
     post(std::move(change));
 }
 
 void DetailLog::closeWhileOff() {
     const DateTime now = clock_.now();
     const int second = (now.hour * 60 + now.minute) * 60 + now.second;
-    std::string path = detailFileName(now);
+    const std::string& path = dayOf(now).path;
     if (closedWhileOff_ && closedWhileOff_->second == second && closedWhileOff_->path == path)
         return;
     DetailChange change;
     change.kind = DetailChange::Kind::CloseBlock;
     change.path = path;
     post(std::move(change));
-    closedWhileOff_ = Closed{std::move(path), second};
+    closedWhileOff_ = Closed{path, second};
 }
 
 void DetailLog::CloseDetailBlockUnchecked() {
     DetailChange change;
     change.kind = DetailChange::Kind::CloseBlockUnchecked;
-    change.path = detailFileName(clock_.now());
+    change.path = dayOf(clock_.now()).path;
     post(std::move(change));
 }
 
@@ -97,13 +98,13 @@ void DetailLog::post(DetailChange change) {
     writer_.post(std::move(change));
 }
 
-const std::shared_ptr<const DetailHeaderLines>& DetailLog::headerOf(const DateTime& today,
-                                                                    const std::string& path) {
-    if (!header_ || path != headerPath_) {
-        header_ = std::make_shared<const DetailHeaderLines>(detailHeaderOnDisk(today));
-        headerPath_ = path;
+const DetailLog::Day& DetailLog::dayOf(const DateTime& now) {
+    if (now.day != day_.day || now.month != day_.month || now.year != day_.year) {
+        day_.year = now.year, day_.month = now.month, day_.day = now.day;
+        day_.path = detailFileName(now);
+        day_.header = std::make_shared<const DetailHeaderLines>(detailHeaderOnDisk(now));
     }
-    return header_;
+    return day_;
 }
 
 }  // namespace zeadc

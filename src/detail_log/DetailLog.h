@@ -54,9 +54,13 @@ class DetailLog {
     // looks at the file) only in a later second, or after any other change.
     void closeWhileOff();
     void post(DetailChange change);
-    // The header of the day's file at path (the file's name for that day), made once a day.
-    const std::shared_ptr<const DetailHeaderLines>& headerOf(const DateTime& today,
-                                                             const std::string& path);
+    // The day's file name and header, made once a day rather than at every tick.
+    struct Day {
+        int year = 0, month = 0, day = 0;
+        std::string path;
+        std::shared_ptr<const DetailHeaderLines> header;
+    };
+    const Day& dayOf(const DateTime& now);
 
     MeasurementState& state_;
     const Clock& clock_;
@@ -68,8 +72,7 @@ class DetailLog {
         int second = 0;  // of the day
     };
     std::optional<Closed> closedWhileOff_;
-    std::string headerPath_;
-    std::shared_ptr<const DetailHeaderLines> header_;
+    Day day_;
     DetailWriter writer_;  // last: its thread stops before the rest goes
 };
 

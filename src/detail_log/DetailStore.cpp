@@ -26,6 +26,10 @@ DetailStore::Time::duration seconds(double s) {
     return toTime(std::chrono::duration<double>(s));
 }
 
+std::chrono::nanoseconds toNs(DetailStore::Time::duration d) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(d);
+}
+
 }  // namespace
 
 DetailStore::Ms DetailStore::Options::lagFor(std::uint64_t fileSize) const {
@@ -34,8 +38,13 @@ DetailStore::Ms DetailStore::Options::lagFor(std::uint64_t fileSize) const {
     return std::clamp(grown, minLag, maxLag);
 }
 
-DetailStore::DetailStore(DetailDisk& disk, std::function<Time()> clock, Options options)
-    : disk_(disk), clock_(std::move(clock)), options_(options) {}
+DetailStore::DetailStore(DetailDisk& disk, Rewrites& rewrites, std::function<Time()> clock,
+                         Options options)
+    : disk_(disk), rewrites_(rewrites), clock_(std::move(clock)), options_(options) {}
+
+DetailStore::~DetailStore() {
+    if (rewrite_) rewrites_.wait();
+}
 
 void DetailStore::recover() {
     std::map<std::string, std::vector<std::uint64_t>> found;
@@ -69,13 +78,14 @@ void DetailStore::recover() {
                 r.change.header = header;
                 changes.push_back(std::move(r.change));
             }
-            d.gens.push_back({gen, journal.validEnd});
+            d.gens.push_back({gen, journal.validEnd, journal.validEnd, now});
         }
         for (std::size_t i = merged; i < changes.size(); ++i) {
             d.rowBytes += bytesOf(changes[i]);
             d.pending.push_back({std::move(changes[i]), now});
         }
         stats_.changesRecovered += d.pending.size();
+        d.journaled = d.pending.size();
         d.mergeAtOnce = true;
         if (d.pending.empty()) {
             removeJournals(path, d.gens);
@@ -100,19 +110,18 @@ void DetailStore::take(std::vector<DetailChange> changes) {
         Day& d = days_[c.path];
         if (changesNothing(c.path, d, c)) continue;
         d.rowBytes += bytesOf(c);
-        ++d.unjournaled;
         d.pending.push_back({std::move(c), now});
     }
 }
 
 void DetailStore::journal(const std::string& path, Day& d, Time now) {
-    if (d.unjournaled == 0 || now < d.journalRetry) return;
+    if (d.journaled == d.pending.size() || now < d.journalRetry) return;
     if (!d.appending) {
-        d.gens.push_back({d.nextGen++, 0});
+        d.gens.push_back({d.nextGen++, 0, 0, {}});
         d.appending = true;
     }
     std::string bytes;
-    for (std::size_t i = d.pending.size() - d.unjournaled; i < d.pending.size(); ++i)
+    for (std::size_t i = d.journaled; i < d.pending.size(); ++i)
         bytes += journalRecord(d.pending[i].change);
     Generation& g = d.gens.back();
     try {
@@ -123,35 +132,25 @@ void DetailStore::journal(const std::string& path, Day& d, Time now) {
         d.mergeAtOnce = true;
         return;
     }
+    if (g.synced == g.end) g.since = d.pending[d.journaled].taken;
     g.end += bytes.size();
     stats_.journalBytes += bytes.size();
-    d.unjournaled = 0;
-    d.unsynced = true;
+    d.journaled = d.pending.size();
 }
 
 void DetailStore::syncJournal(const std::string& path, Day& d, Time now) {
-    if (!d.unsynced) return;
-    if (!d.appending) {
-        d.unsynced = false;  // a journal no longer appended to is synced with its last record
-        return;
-    }
     d.lastSync = now;
-    try {
-        disk_.sync(journalName(path, d.gens.back().number));
-    } catch (const FileError&) {
-        d.mergeAtOnce = true;
-        return;
-    }
-    ++stats_.syncs;
-    d.unsynced = false;
-}
-
-void DetailStore::serviceJournals() {
-    if (incoming_) take(incoming_());
-    const Time now = clock_();
-    for (auto& [path, d] : days_) {
-        journal(path, d, now);
-        if (now >= d.lastSync + options_.syncEvery) syncJournal(path, d, now);
+    for (Generation& g : d.gens) {
+        if (g.synced == g.end) continue;
+        try {
+            disk_.sync(journalName(path, g.number));
+        } catch (const FileError&) {
+            d.mergeAtOnce = true;
+            return;
+        }
+        ++stats_.syncs;
+        g.synced = g.end;
+        stats_.longestToDisk = std::max(stats_.longestToDisk, toNs(clock_() - g.since));
     }
 }
 
@@ -161,37 +160,47 @@ bool DetailStore::work(bool everything) {
         journal(path, d, now);
         if (everything || now >= d.lastSync + options_.syncEvery) syncJournal(path, d, now);
     }
-    bool all = true;
-    std::string written;
-    for (auto& [path, d] : days_) {
-        if (!d.pending.empty() && (everything || clock_() >= mergeDue(d)) && merge(path, d))
-            written = path;
-        all = all && d.pending.empty();
+    if (rewriteDone()) finishRewrite();
+    if (everything && rewrite_) {
+        rewrites_.wait();
+        finishRewrite();
     }
-    // Only the file written last is kept in mind: the days before are not written again.
-    if (!written.empty())
-        std::erase_if(days_, [&](const auto& day) {
-            return day.first != written && day.second.pending.empty() && day.second.gens.empty();
-        });
+    // Each day at most once a turn: a failed rewrite rests before the next try.
+    for (auto& [path, d] : days_) {
+        if (rewrite_) break;
+        if (d.pending.empty() || (!everything && clock_() < mergeDue(d))) continue;
+        startRewrite(path, d);
+        if (everything) rewrites_.wait();
+        if (rewriteDone()) finishRewrite();
+    }
+    bool all = !rewrite_;
+    for (const auto& [path, d] : days_) all = all && d.pending.empty();
     return all;
 }
 
 DetailStore::Time DetailStore::mergeDue(const Day& d) const {
-    if (d.pending.empty()) return Time::max();
+    if (d.pending.empty() || d.rewriting) return Time::max();
     const Time oldest = d.pending.front().taken;
     if (d.mergeAtOnce) return std::max(oldest, d.notBefore);
     const bool large =
         static_cast<double>(d.rowBytes) >= options_.shareOfFile * static_cast<double>(d.fileSize);
-    return std::max(oldest + toTime(large ? options_.minLag : options_.lagFor(d.fileSize)),
-                    d.notBefore);
+    // Started as much before the limit as the last rewrite took, scaled to the file it
+    // will write, so that the file is in place by then.
+    const auto lag = toTime(large ? options_.minLag : options_.lagFor(d.fileSize));
+    const double grown = d.fileSize == 0 ? 1.0
+                                         : static_cast<double>(d.fileSize + d.rowBytes) /
+                                               static_cast<double>(d.fileSize);
+    const auto lead = std::min(lag, toTime(d.lastTook * grown));
+    return std::max(oldest + (lag - lead), d.notBefore);
 }
 
 DetailStore::Time DetailStore::nextDue() const {
     Time due = Time::max();
     for (const auto& [path, d] : days_) {
-        if (d.unjournaled > 0) due = std::min(due, d.journalRetry);
-        if (d.unsynced) due = std::min(due, d.lastSync + toTime(options_.syncEvery));
-        due = std::min(due, mergeDue(d));
+        if (d.journaled < d.pending.size()) due = std::min(due, d.journalRetry);
+        for (const Generation& g : d.gens)
+            if (g.synced < g.end) due = std::min(due, d.lastSync + toTime(options_.syncEvery));
+        if (!rewrite_) due = std::min(due, mergeDue(d));
     }
     return due;
 }
@@ -202,107 +211,145 @@ std::size_t DetailStore::unmerged() const {
     return n;
 }
 
-DetailBase DetailStore::baseOf(const std::string& path, const Day& d) {
-    if (d.known && disk_.identity(path) == d.known->identity) {
+void DetailStore::startRewrite(const std::string& path, Day& d) {
+    auto r = std::make_unique<Rewrite>();
+    r->path = path;
+    for (const Entry& e : d.pending) r->changes.push_back(&e.change);
+    r->covered = d.gens;
+    r->known = d.known;
+    r->removeLeftovers = !d.swept;
+    // Changes from now on go into a journal of their own, apart from the ones rewritten here.
+    d.appending = false;
+    d.journaled = d.pending.size();
+    d.rewriting = true;
+    rewrite_ = std::move(r);
+    Rewrite* started = rewrite_.get();
+    rewrites_.start([this, started] {
+        rewrite(*started);
+        started->done.store(true, std::memory_order_release);
+    });
+}
+
+DetailBase DetailStore::baseOf(Rewrite& r) {
+    if (r.known && disk_.identity(r.path) == r.known->identity) {
         DetailBase base;
-        base.head = d.known->head;
-        base.identity = d.known->identity;
-        base.bodyOffset = d.known->bodyOffset;
-        base.foreign = d.known->foreign;
+        base.head = r.known->head;
+        base.identity = r.known->identity;
+        base.bodyOffset = r.known->bodyOffset;
+        base.foreign = r.known->foreign;
         return base;
     }
-    DetailBase base = disk_.readBase(path);
-    if (base.identity) ++stats_.filesRead;
+    DetailBase base = disk_.readBase(r.path);
+    if (base.identity) ++r.filesRead;
     return base;
 }
 
-bool DetailStore::merge(const std::string& path, Day& d) {
-    const Time start = clock_();
-    // Changes from now on go into a journal of their own, apart from the ones merged here.
-    if (d.appending) {
-        syncJournal(path, d, start);
-        d.appending = false;
-    }
-    const std::size_t count = d.pending.size();
-    const std::vector<Generation> covered = d.gens;
-    std::vector<const DetailChange*> changes;
-    for (std::size_t i = 0; i < count; ++i) changes.push_back(&d.pending[i].change);
+void DetailStore::rewrite(Rewrite& r) {
+    r.started = clock_();
     try {
-        DetailBase base = baseOf(path, d);
-        DetailEdit edit = applyDetailChanges(base.head, changes);
-        std::optional<FileIdentity> written;
-        for (int attempt = 0; edit.changed && !written; ++attempt) {
+        DetailBase base = baseOf(r);
+        DetailEdit edit = applyDetailChanges(base.head, r.changes);
+        for (int attempt = 0; edit.changed && !r.written; ++attempt) {
             DetailDisk::Replace how;
             how.edit = &edit;
             how.base = &base;
-            how.removeLeftovers = !d.swept;
+            how.removeLeftovers = r.removeLeftovers;
             // The journal says which file holds its changes before that file is in place.
-            how.beforeRename = [&](const FileIdentity& id) { markMerged(path, covered, id); };
-            how.between = [this] { serviceJournals(); };
+            how.beforeRename = [&](const FileIdentity& id) { markMerged(r, id); };
             try {
-                written = disk_.replace(path, how);
+                r.written = disk_.replace(r.path, how);
             } catch (const DetailBaseChanged&) {
                 // Saved by someone else meanwhile: the changes go onto what they saved.
                 if (attempt + 1 == kBaseRetries)
-                    throw FileError("Файл \"" + absolutePath(path) +
+                    throw FileError("Файл \"" + absolutePath(r.path) +
                                     "\" меняется, пока программа его записывает; запись "
                                     "повторится.");
-                ++stats_.filesRead;
-                base = disk_.readBase(path);
-                edit = applyDetailChanges(base.head, changes);
+                ++r.filesRead;
+                base = disk_.readBase(r.path);
+                edit = applyDetailChanges(base.head, r.changes);
             }
         }
-        d.swept = d.swept || written.has_value();
-        if (written) {
+        if (r.written) {
             Known k;
-            k.identity = *written;
+            k.identity = *r.written;
             k.head.exists = true;
             k.head.head = edit.head;
             if (const std::string* sixth = edit.line6(base.head)) k.head.line6 = *sixth;
             for (const std::string& l : edit.head) k.bodyOffset += l.size() + 2;
             // A body copied from someone else's file was given CR LF on the way.
-            d.known = std::move(k);
-            d.fileSize = written->size;
-            ++stats_.writes;
-            stats_.bytesWritten += written->size;
+            r.known = std::move(k);
         } else if (base.identity) {
-            d.known = Known{*base.identity, base.head, base.bodyOffset, base.foreign};
-            d.fileSize = base.identity->size;
+            r.known = Known{*base.identity, base.head, base.bodyOffset, base.foreign};
         }
     } catch (const std::exception& e) {
-        fail(e.what());
-        d.notBefore = clock_() + toTime(options_.retryRest);
-        return false;
+        r.error = e.what();
     }
-    removeJournals(path, covered);
-    d.gens.erase(d.gens.begin(), d.gens.begin() + static_cast<std::ptrdiff_t>(covered.size()));
+    r.finished = clock_();
+}
+
+void DetailStore::finishRewrite() {
+    const std::unique_ptr<Rewrite> r = std::move(rewrite_);
+    Day& d = days_.at(r->path);
+    d.rewriting = false;
+    stats_.filesRead += r->filesRead;
+    const auto covered = static_cast<std::ptrdiff_t>(r->covered.size());
+    if (!r->error || r->journalsRemoved) {
+        // A change not yet synced in its journal is on the disk in its day file now.
+        for (auto g = d.gens.begin(); g != d.gens.begin() + covered; ++g)
+            if (g->synced < g->end)
+                stats_.longestToDisk = std::max(stats_.longestToDisk, toNs(r->finished - g->since));
+        if (!r->journalsRemoved) removeJournals(r->path, r->covered);
+        d.gens.erase(d.gens.begin(), d.gens.begin() + covered);
+    }
+    if (r->error) {
+        fail(*r->error);
+        d.notBefore = r->finished + toTime(options_.retryRest);
+        d.mergeAtOnce = d.mergeAtOnce || r->journalsRemoved;
+        return;
+    }
+    if (r->known) {
+        d.known = r->known;
+        d.fileSize = r->known->identity.size;
+    }
+    if (r->written) {
+        d.swept = true;
+        ++stats_.writes;
+        stats_.bytesWritten += r->written->size;
+    }
+    const std::size_t count = r->changes.size();
     for (std::size_t i = 0; i < count; ++i) {
         d.rowBytes -= bytesOf(d.pending.front().change);
         d.pending.pop_front();
     }
-    d.unjournaled = std::min(d.unjournaled, d.pending.size());
-    d.mergeAtOnce = d.unjournaled > 0;
+    d.journaled -= count;
+    d.mergeAtOnce = d.journaled < d.pending.size();
     stats_.changesStored += count;
-    const Time end = clock_();
-    stats_.longestWrite = std::max(
-        stats_.longestWrite, std::chrono::duration_cast<std::chrono::nanoseconds>(end - start));
+    const auto took = r->finished - r->started;
+    d.lastTook = took;
+    stats_.longestWrite = std::max(stats_.longestWrite, toNs(took));
     d.notBefore =
-        start + std::max(toTime((end - start) * (1.0 + options_.restFactor)),
-                         seconds(static_cast<double>(d.fileSize) / options_.rewriteBytesPerSecond));
-    return true;
+        r->started +
+        std::max(toTime(took * (1.0 + options_.restFactor)),
+                 seconds(static_cast<double>(d.fileSize) / options_.rewriteBytesPerSecond));
+    // Only the file written last is kept in mind: the days before are not written again.
+    if (r->written)
+        std::erase_if(days_, [&](const auto& day) {
+            const Day& other = day.second;
+            return day.first != r->path && other.pending.empty() && other.gens.empty();
+        });
 }
 
-void DetailStore::markMerged(const std::string& path, const std::vector<Generation>& covered,
-                             const FileIdentity& written) {
-    if (covered.empty()) return;
-    const std::string name = journalName(path, covered.back().number);
+void DetailStore::markMerged(Rewrite& r, const FileIdentity& written) {
+    if (r.covered.empty()) return;
+    const std::string name = journalName(r.path, r.covered.back().number);
     try {
-        disk_.append(name, journalMergedRecord(written), covered.back().end);
+        disk_.append(name, journalMergedRecord(written), r.covered.back().end);
         disk_.sync(name);
     } catch (const FileError&) {
         // A journal that cannot say so is removed before the rename instead: the changes are
         // in the new file and in memory, and never merged twice. This throws when it cannot.
-        for (const Generation& g : covered) disk_.remove(journalName(path, g.number));
+        r.journalsRemoved = true;
+        for (const Generation& g : r.covered) disk_.remove(journalName(r.path, g.number));
     }
 }
 

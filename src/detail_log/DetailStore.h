@@ -1,21 +1,25 @@
 #pragma once
 
-// What the detail writer does with the changes it is given, on one thread and on the
-// time it is told, so that it runs the same on virtual time over files in memory:
+// What the detail writer does with the changes it is given, on the time it is told, so
+// that it runs the same on virtual time over files in memory:
 // - each change is appended to the day's journal at once and synced within
 //   Options::syncEvery, so it survives a crash long before the day file is rewritten;
 // - the day file is rewritten with every change so far (merged) on a schedule whose cost
 //   does not follow the file's size: when the oldest unmerged change is older than a limit
 //   that grows with the file (Options::lagFor), or when the unmerged rows reach a share of
 //   the file, but never faster than Options::rewriteBytesPerSecond;
+// - a rewrite runs aside (Rewrites), so the journal is synced on time however long the
+//   rewrite's copy, final sync and rename take;
 // - after a crash, the next start merges what the journals hold, in order and once.
 // A rewrite that fails keeps every change, in memory and in the journal, and is tried again.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -60,26 +64,50 @@ class DetailStore {
         // Day files read because they were not as the writer left them (or new to it).
         std::uint64_t filesRead = 0;
         std::chrono::nanoseconds longestWrite{0};
+        // The longest a change waited, after it was taken, to be on the disk (its journal
+        // synced, or its day file put in place).
+        std::chrono::nanoseconds longestToDisk{0};
         std::uint64_t changesStored = 0;
         std::uint64_t changesRecovered = 0;
     };
 
-    DetailStore(DetailDisk& disk, std::function<Time()> clock, Options options);
+    // Where the day files are rewritten. The program rewrites them on a thread of their
+    // own, so that a rewrite never holds up a journal's appends and syncs.
+    class Rewrites {
+      public:
+        virtual ~Rewrites() = default;
+        // Runs the job, now or later, here or elsewhere; one job at a time.
+        virtual void start(std::function<void()> job) = 0;
+        // Returns once the job started last has run.
+        virtual void wait() = 0;
+    };
+    // Each rewrite runs at once, within work().
+    class RewritesInPlace final : public Rewrites {
+      public:
+        void start(std::function<void()> job) override { job(); }
+        void wait() override {}
+    };
+
+    DetailStore(DetailDisk& disk, Rewrites& rewrites, std::function<Time()> clock, Options options);
+    // Waits for a rewrite still under way.
+    ~DetailStore();
+    DetailStore(const DetailStore&) = delete;
+    DetailStore& operator=(const DetailStore&) = delete;
 
     // Takes in the changes that the journals of the working folder hold beyond their day
     // files (a run that ended without merging them). They come before any change taken.
     void recover();
     // The changes posted since the last call, oldest first.
     void take(std::vector<DetailChange> changes);
-    // Where take gets the changes posted while a large day file is being copied.
-    void whileCopying(std::function<std::vector<DetailChange>()> incoming) {
-        incoming_ = std::move(incoming);
-    }
-    // Does what is due: journal appends, syncs, rewrites. With everything, rewrites every
-    // day file that has changes at once. True when no change is left unmerged.
+    // Does what is due: journal appends and syncs, takes in the rewrite that has run, starts
+    // the next one due. With everything, syncs at once and rewrites every day file that has
+    // changes, waiting for each. True when no change is left unmerged.
     bool work(bool everything);
-    // When work next has something to do; Time::max() when nothing waits.
+    // When work next has something to do, besides taking in a rewrite that has run (the
+    // Rewrites say when); Time::max() when nothing waits.
     Time nextDue() const;
+    // A rewrite has run and waits to be taken in by work.
+    bool rewriteDone() const { return rewrite_ && rewrite_->done.load(std::memory_order_acquire); }
     // Changes not yet in their day files.
     std::size_t unmerged() const;
     // The failures since the last call, oldest first.
@@ -93,7 +121,9 @@ class DetailStore {
     };
     struct Generation {
         std::uint64_t number = 0;
-        std::uint64_t end = 0;  // where its last whole record ends
+        std::uint64_t end = 0;     // where its last whole record ends
+        std::uint64_t synced = 0;  // how much of it is on the disk
+        Time since{};              // when its oldest change not yet synced was taken
     };
     // What the writer knows of a day file it wrote: enough to write the next version
     // without reading more than the part it keeps.
@@ -104,42 +134,64 @@ class DetailStore {
         bool foreign = false;  // someone else's: its line ends are not all CR LF
     };
     struct Day {
-        std::deque<Entry> pending;     // not in the day file yet, oldest first
-        std::size_t unjournaled = 0;   // the newest this many of pending wait for the journal
+        std::deque<Entry> pending;  // not in the day file yet, oldest first
+        // The first this many of pending need no append: they are in a journal, or in the
+        // rewrite under way (which a journal written later must not hold as well).
+        std::size_t journaled = 0;
         std::uint64_t rowBytes = 0;    // bytes of the pending rows
         std::vector<Generation> gens;  // journals on disk with pending changes, in order
         bool appending = false;        // gens.back() takes appends
         std::uint64_t nextGen = 1;
-        bool unsynced = false;
         Time lastSync{};
         Time journalRetry{};
         std::optional<Known> known;
         std::uint64_t fileSize = 0;
         bool swept = false;
-        Time notBefore{};          // rest after a rewrite, or after a failed one
-        bool mergeAtOnce = false;  // recovered, or its journal cannot be written
+        bool rewriting = false;     // the rewrite under way is this day's
+        Time notBefore{};           // rest after a rewrite, or after a failed one
+        Time::duration lastTook{};  // by the last rewrite, of a file of fileSize
+        bool mergeAtOnce = false;   // recovered, or its journal cannot be written
+    };
+    // A rewrite handed to Rewrites: what it is given, and what it finds where it runs. It
+    // touches nothing else of the store's but the disk; its changes stay put in their day's
+    // pending list, which only grows at the back until the rewrite is taken in.
+    struct Rewrite {
+        std::string path;
+        std::vector<const DetailChange*> changes;
+        std::vector<Generation> covered;  // the journals that hold them
+        std::optional<Known> known;       // in: as the store knew it; out: as written
+        bool removeLeftovers = true;
+        std::optional<std::string> error;
+        std::optional<FileIdentity> written;
+        std::uint64_t filesRead = 0;
+        bool journalsRemoved = false;  // the covered journals are gone from the disk
+        Time started{};
+        Time finished{};
+        std::atomic<bool> done{false};
     };
 
     // A close that would change nothing in a file the writer knows is not kept.
     bool changesNothing(const std::string& path, const Day& d, const DetailChange& c);
     void journal(const std::string& path, Day& d, Time now);
     void syncJournal(const std::string& path, Day& d, Time now);
-    // Appends and syncs what arrived while a day file is being copied.
-    void serviceJournals();
-    bool merge(const std::string& path, Day& d);
+    void startRewrite(const std::string& path, Day& d);
+    // Where the rewrite runs.
+    void rewrite(Rewrite& r);
     // Says in the journals covered that the file written holds their changes.
-    void markMerged(const std::string& path, const std::vector<Generation>& covered,
-                    const FileIdentity& written);
+    void markMerged(Rewrite& r, const FileIdentity& written);
+    DetailBase baseOf(Rewrite& r);
+    // Takes in the rewrite that has run.
+    void finishRewrite();
     void removeJournals(const std::string& path, const std::vector<Generation>& gens);
-    DetailBase baseOf(const std::string& path, const Day& d);
     Time mergeDue(const Day& d) const;
     void fail(const std::string& message);
 
     DetailDisk& disk_;
+    Rewrites& rewrites_;
     std::function<Time()> clock_;
     Options options_;
-    std::function<std::vector<DetailChange>()> incoming_;
     std::map<std::string, Day> days_;
+    std::unique_ptr<Rewrite> rewrite_;  // the one under way
     std::vector<std::string> errors_;
     Stats stats_;
 };

@@ -1,5 +1,6 @@
 #include "detail_log/DetailWriter.h"
 
+#include <functional>
 #include <utility>
 
 namespace zeadc {
@@ -12,15 +13,61 @@ constexpr std::chrono::milliseconds kGather{20};
 
 }  // namespace
 
+// Runs the store's rewrites one at a time, and tells the writer when one has run.
+class DetailWriter::RewriteThread final : public DetailStore::Rewrites {
+  public:
+    explicit RewriteThread(std::function<void()> ran)
+        : ran_(std::move(ran)), thread_([this](std::stop_token stop) { run(stop); }) {}
+
+    void start(std::function<void()> job) override {
+        {
+            std::lock_guard lock(mutex_);
+            job_ = std::move(job);
+        }
+        changed_.notify_all();
+    }
+    void wait() override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !job_; });
+    }
+
+  private:
+    void run(std::stop_token stop) {
+        std::unique_lock lock(mutex_);
+        while (changed_.wait(lock, stop, [this] { return static_cast<bool>(job_); })) {
+            // One job at a time: nobody gives another until this one is seen to have run.
+            lock.unlock();
+            job_();
+            lock.lock();
+            job_ = nullptr;
+            changed_.notify_all();
+            lock.unlock();
+            ran_();
+            lock.lock();
+        }
+    }
+
+    std::function<void()> ran_;
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::function<void()> job_;
+    std::jthread thread_;  // last: started after everything it uses
+};
+
 DetailWriter::DetailWriter() : DetailWriter(Options{}) {}
 
 DetailWriter::DetailWriter(Options options)
-    : store_(
-          disk_, [] { return std::chrono::steady_clock::now(); }, options) {
-    store_.whileCopying([this] {
-        std::lock_guard lock(mutex_);
-        return std::exchange(queue_, {});
-    });
+    : DetailWriter(options, std::make_unique<PosixDetailDisk>()) {}
+
+DetailWriter::DetailWriter(Options options, std::unique_ptr<DetailDisk> disk)
+    : disk_(std::move(disk)),
+      rewrites_(std::make_unique<RewriteThread>([this] {
+          std::lock_guard lock(mutex_);
+          rewriteDone_ = true;
+          wake_.notify_one();
+      })),
+      store_(
+          *disk_, *rewrites_, [] { return std::chrono::steady_clock::now(); }, options) {
     // Read here, in the folder the program works in when it starts; merged at the first turn.
     store_.recover();
     thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
@@ -74,6 +121,7 @@ std::size_t DetailWriter::pending() const {
 
 void DetailWriter::turn(std::unique_lock<std::mutex>& lock, bool everything) {
     ++turnsStarted_;
+    rewriteDone_ = false;
     const std::uint64_t upTo = posted_;
     std::vector<DetailChange> batch = std::exchange(queue_, {});
     lock.unlock();
@@ -93,7 +141,7 @@ void DetailWriter::turn(std::unique_lock<std::mutex>& lock, bool everything) {
 
 void DetailWriter::run(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    auto wanted = [&] { return !queue_.empty() || flushTurn_ > turnsStarted_; };
+    auto wanted = [&] { return !queue_.empty() || flushTurn_ > turnsStarted_ || rewriteDone_; };
     while (!stop.stop_requested()) {
         const auto due = store_.nextDue();
         if (due == DetailStore::Time::max())

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "detail_log/DetailFile.h"
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
@@ -94,6 +96,112 @@ TEST(DetailFile, RowIsSeventeenFieldsAndFailsOnTextThatIsNotANumber) {
     bad = r;
     bad.formulas[4] = "";
     failsWith(bad, "'' is not a valid floating point value");
+}
+
+// The row is written from the digits of the texts; its bytes are those of each text parsed
+// and its number formatted by the pattern, for every pattern, sign, rounding carry and
+// exponent, for texts too long or too large for the digits (written the general way), and
+// for the errors of texts that are not numbers.
+TEST(DetailFile, RowIsTheTextsParsedAndFormattedByThePattern) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "+1",
+                                      " 2 ",
+                                      "3,14159",
+                                      ",5",
+                                      "5,",
+                                      "0,00005",
+                                      "0,00004999",
+                                      "-0,00005",
+                                      "-0,00004",
+                                      "9,99995",
+                                      "9,99994999999",
+                                      "99,9995",
+                                      "999,995",
+                                      "-999,995",
+                                      "0,99995",
+                                      "1E-5",
+                                      "1,5E15",
+                                      "1e3",
+                                      "-2,5e-1",
+                                      "1E+2",
+                                      "5e-0005",
+                                      "00012,3400",
+                                      "-000,000",
+                                      "123456789012345678",
+                                      "1234567890123456789",
+                                      "4,999999999999999999",
+                                      "0,0000500000000000000001",
+                                      "0,000049999999999999999999",
+                                      "1E-30",
+                                      "1E30",
+                                      "1E-31",
+                                      "1E31",
+                                      "1E-4000",
+                                      "12345678901234567800000",
+                                      "99999,99999",
+                                      "0,000000000000000000001"};
+    std::mt19937_64 random(19);
+    for (int i = 0; i < 3000; ++i) {
+        // Digits either side of the separator, often ending on a 5 at a rounding place.
+        std::string t = i % 3 == 0 ? "-" : "";
+        const int whole = static_cast<int>(random() % 5), fraction = static_cast<int>(random() % 9);
+        for (int d = 0; d < whole; ++d) t += static_cast<char>('0' + random() % 10);
+        t += ',';
+        for (int d = 0; d < fraction; ++d)
+            t += d == 2 + static_cast<int>(random() % 3) ? '5'
+                                                         : static_cast<char>('0' + random() % 10);
+        if (whole + fraction == 0) t += '0';
+        texts.push_back(t);
+        // And the general form the fields are filled with.
+        const long double v = std::ldexp(static_cast<long double>(random()) / 1.8e19L,
+                                         static_cast<int>(random() % 40) - 20);
+        texts.push_back(floatToStr(i % 2 ? -v : v));
+    }
+    const std::vector<std::string> notNumbers = {
+        "", "abc", "1,2,3", "e5", "1e", "--1", "1 2", ",", "-", "1e99999", "1E5000", "0x10"};
+    for (const char separator : {',', '.'}) {
+        setDecimalSeparator(separator);
+        for (const char* fullScale : {"5", "10", "100", "1000"}) {
+            const std::string pattern(valueFormat(strToInt(fullScale)));
+            for (std::string text : texts) {
+                if (separator == '.')
+                    for (char& c : text) c = c == ',' ? '.' : c;
+                DetailReadings r;
+                r.channels.fill(text);
+                r.formulas.fill("0");
+                r.formulas[4] = text;
+                r.fullScale = fullScale;
+                std::string expected = "07:05:09";
+                const std::string field = formatFloat(pattern, strToFloat(text));
+                for (int k = 0; k < 5; ++k) expected += " | " + field;
+                expected += " | 0 | 0 | 0 | 0 | 0 | 0";
+                for (int k = 0; k < 4; ++k) expected += " | " + formatFloat(pattern, 0);
+                expected += " | " + field;
+                ASSERT_EQ(detailRow(at(2008, 3, 15, 7, 5, 9), r), expected)
+                    << text << " by " << pattern;
+            }
+            for (const std::string& text : notNumbers) {
+                DetailReadings r;
+                r.channels.fill("1");
+                r.formulas.fill("1");
+                r.formulas[2] = text;
+                r.fullScale = fullScale;
+                try {
+                    strToFloat(text);
+                    ADD_FAILURE() << text << " is a number";
+                } catch (const ConversionError& expected) {
+                    try {
+                        detailRow(at(2008, 3, 15), r);
+                        ADD_FAILURE() << "no error for " << text;
+                    } catch (const ConversionError& e) {
+                        EXPECT_STREQ(e.what(), expected.what());
+                    }
+                }
+            }
+        }
+    }
+    setDecimalSeparator(',');
 }
 
 }  // namespace

@@ -17,6 +17,23 @@ using V = std::vector<std::string>;
 const std::string kDay = "Детализация_03.15.08.txt";
 const std::string kNextDay = "Детализация_03.16.08.txt";
 
+// Rewrites that run at once, or, while held, wait for the test to let them run: a rewrite
+// that takes as long as the test likes on a slow disk, while virtual time goes on.
+struct HeldRewrites final : DetailStore::Rewrites {
+    bool hold = false;
+    std::function<void()> job;
+
+    void start(std::function<void()> j) override {
+        if (hold)
+            job = std::move(j);
+        else
+            j();
+    }
+    void wait() override {
+        if (job) std::exchange(job, {})();
+    }
+};
+
 // The detail writer's loop on virtual time over files in memory.
 class DetailStoreTest : public ::testing::Test {
   protected:
@@ -27,12 +44,14 @@ class DetailStoreTest : public ::testing::Test {
     // A start of the program: the store takes in what the journals hold.
     void start() {
         store.emplace(
-            disk, [this] { return now; }, options);
-        store->whileCopying([this] { return std::exchange(arriving, {}); });
+            disk, rewrites, [this] { return now; }, options);
         store->recover();
     }
     // Power lost, then the next start, which merges what was recovered at its first turn.
+    // A rewrite held up is cut off where it stood.
     void crashAndRestart() {
+        rewrites.job = {};
+        rewrites.hold = false;
         disk.crash();
         disk.failRemoves = disk.failWrites = false;
         start();
@@ -40,7 +59,10 @@ class DetailStoreTest : public ::testing::Test {
     }
     // The writer runs whenever something is due, up to `until`.
     void runUntil(Time until) {
-        for (Time due = store->nextDue(); due <= until; due = store->nextDue()) {
+        for (int turns = 0;; ++turns) {
+            const Time due = store->nextDue();
+            if (due > until) break;
+            ASSERT_LT(turns, 10000) << "due again and again, and nothing done";
             now = std::max(now, due);
             store->work(false);
         }
@@ -90,10 +112,10 @@ class DetailStoreTest : public ::testing::Test {
     }
 
     test::FakeDetailDisk disk;
+    HeldRewrites rewrites;
     DetailStore::Options options;
     Time now = Time{} + std::chrono::hours(1);
     std::optional<DetailStore> store;
-    std::vector<DetailChange> arriving;
 };
 
 // A case: the steps, then the day files. Steps: r a row (then 100 ms pass), w a second
@@ -144,8 +166,13 @@ class JournalRulesTest : public DetailStoreTest, public ::testing::WithParamInte
                 disk.failRemoves = true;
                 break;
             case 'm':
-                arriving = {row(rows + 1, path), row(rows + 2, path)};
-                rows += 2;
+                rewrites.hold = true;
+                while (!rewrites.job) advance(milliseconds(100));
+                step('r');
+                step('r');
+                rewrites.hold = false;
+                rewrites.wait();
+                store->work(false);
                 break;
             case 'y':
                 path = kNextDay;
@@ -221,6 +248,51 @@ TEST_F(DetailStoreTest, APowerCutAnywhereKeepsEveryRowOlderThanASecond) {
             EXPECT_EQ(after, expected);
         }
     }
+}
+
+// A rewrite held up for seconds (a slow disk's copy, final sync and rename) holds up no
+// journal sync: a crash at any moment meanwhile keeps every row taken a second before, once
+// each and in order; and when the rewrite ends the day file has them all.
+TEST_F(DetailStoreTest, ARewriteHeldUpForSecondsLeavesEveryRowASecondOldSafe) {
+    rewrites.hold = true;
+    const Time begin = now;
+    Time heldSince = Time::max();
+    int taken = 0;
+    while (now < begin + std::chrono::seconds(8)) {
+        post(row(++taken));
+        advance(milliseconds(100));
+        if (rewrites.job && heldSince == Time::max()) heldSince = now;
+        // The power lost now, and the next start, on a copy of the disk.
+        test::FakeDetailDisk after = disk;
+        after.crash();
+        HeldRewrites inPlace;
+        DetailStore restarted(
+            after, inPlace, [this] { return now; }, options);
+        restarted.recover();
+        restarted.work(true);
+        const auto file = after.files.find(kDay);
+        const V l = file == after.files.end() ? V{} : splitLines(file->second.bytes);
+        const int kept = l.empty() ? 0 : static_cast<int>(l.size()) - 7;
+        ASSERT_GE(kept, taken - 9) << "a row a second old lost at " << taken;
+        V expected = expand(kDay, {"H"});
+        for (int n = kept; n >= 1; --n) expected.push_back(rowText(n));
+        expected.push_back(separatorLine());
+        if (kept > 0) {
+            ASSERT_EQ(l, expected) << taken;
+        }
+    }
+    ASSERT_TRUE(rewrites.job) << "the first rewrite is still under way";
+    EXPECT_LE(heldSince, begin + std::chrono::seconds(2));
+    EXPECT_LE(store->stats().longestToDisk, options.syncEvery);
+
+    rewrites.hold = false;
+    rewrites.wait();
+    flush();
+    V all = expand(kDay, {"H"});
+    for (int n = taken; n >= 1; --n) all.push_back(rowText(n));
+    all.push_back(separatorLine());
+    EXPECT_EQ(lines(), all);
+    EXPECT_EQ(disk.journals(), V{});
 }
 
 TEST_F(DetailStoreTest, AnEditSavedDuringARewriteIsKeptAndTheRowsGoOnTopOfIt) {
@@ -318,6 +390,39 @@ TEST_F(DetailStoreTest, TheDayFileLagsWithinItsLimitAndItsCostStaysFlat) {
     EXPECT_LT(static_cast<double>(stats.bytesWritten),
               options.lagBytesPerSecond * rowsRun + file * 2);
     EXPECT_NEAR(static_cast<double>(stats.journalBytes), file, file * 0.1);
+}
+
+// On a disk where a rewrite takes time by its size, each rewrite starts as much before the
+// lag's end as the last one took (scaled to the file it writes), so that it lands in time.
+TEST_F(DetailStoreTest, ASlowRewriteStartsSoonEnoughToLandWithinTheLag) {
+    options.minLag = options.maxLag = milliseconds(5000);
+    options.shareOfFile = 1e9;  // only the age of the oldest row starts a rewrite
+    start();
+    std::vector<Time> taken{Time{}};  // taken[n]: when row n came
+    int written = 0;
+    milliseconds worst{0};
+    disk.whileWriting = [&](std::size_t bytes) {
+        now += std::chrono::microseconds(200) * bytes;
+        const V l = lines();
+        const int kept = l.size() > 6 ? std::stoi(l[6].substr(4)) : 0;
+        // The first rewrite has no earlier one to go by.
+        if (++written > 1)
+            worst =
+                std::max(worst, std::chrono::duration_cast<milliseconds>(now - taken[kept + 1]));
+    };
+    for (int n = 1; n <= 600; ++n) {
+        taken.push_back(now);
+        post(row(n));
+        const Time next = now + milliseconds(100);
+        for (Time due = store->nextDue(); due <= next; due = store->nextDue()) {
+            now = std::max(now, due);
+            store->work(false);
+        }
+        now = std::max(now, next);
+    }
+    EXPECT_GE(written, 8);
+    EXPECT_LE(worst, options.maxLag);
+    EXPECT_GE(worst, options.maxLag - milliseconds(300)) << "rewritten sooner than it needs";
 }
 
 }  // namespace

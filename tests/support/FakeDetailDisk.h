@@ -32,6 +32,9 @@ class FakeDetailDisk final : public DetailDisk {
     bool failRename = false;
     // An edit saved by hand while the next rewrite runs, just before its rename.
     std::optional<std::string> editDuringRewrite;
+    // Told the size of each new file a rewrite has written, before its rename: the time a
+    // slow disk takes can pass there.
+    std::function<void(std::size_t bytes)> whileWriting;
     std::uint64_t opens = 0;  // day files opened or looked at
 
     std::map<std::string, File> files;
@@ -123,12 +126,12 @@ class FakeDetailDisk final : public DetailDisk {
             for (const std::string& l : splitLines(how.base->foreign ? body : ""))
                 out += l + "\r\n";
         }
-        if (how.between) how.between();
         File next;
         next.bytes = next.synced = out;
         next.nameSynced = true;
         next.inode = ++inodes_;
         next.modified = ++ticks_;
+        if (whileWriting) whileWriting(out.size());
         if (editDuringRewrite) save(path, *std::exchange(editDuringRewrite, std::nullopt));
         if (how.beforeRename) how.beforeRename(identityOf(next));
         if (identity(path) != how.base->identity) throw DetailBaseChanged();
