@@ -81,7 +81,7 @@ void TForm5::layOut() {
 }
 
 void TForm5::wire() {
-    main_ = &ctx_.windows.get<MainWindow>();
+    main_ = ctx_.windows.get<MainWindow>();
 }
 
 void TForm5::FormCreate() {

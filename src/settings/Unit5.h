@@ -56,7 +56,7 @@ class TForm5 : public FormWindow {
     ColourUse::Source sourceOfButton(int button) const;
 
     WindowContext& ctx_;
-    MainWindow* main_ = nullptr;
+    Link<MainWindow> main_;
 };
 
 }  // namespace zeadc
