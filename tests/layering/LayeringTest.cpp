@@ -38,19 +38,26 @@ TEST(Layering, NoQtHeaderOutsideTheFrontEnd) {
     }();
 }
 
-// The folder list that CMake links by (src/layers.txt): each folder and the folders it uses.
-std::map<std::string, std::set<std::string>> folderList() {
+// The lines of the folder list that CMake links by (src/layers.txt), in their order: each
+// folder and the folders it uses.
+std::vector<std::pair<std::string, std::vector<std::string>>> listLines() {
     std::ifstream in(std::filesystem::path(ZEADC_SOURCE_DIR) / "src" / "layers.txt");
-    std::map<std::string, std::set<std::string>> uses;
+    std::vector<std::pair<std::string, std::vector<std::string>>> lines;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
         std::string folder, used;
         words >> folder;
-        while (words >> used) uses[folder].insert(used);
-        uses[folder];
+        lines.push_back({folder, {}});
+        while (words >> used) lines.back().second.push_back(used);
     }
+    return lines;
+}
+
+std::map<std::string, std::set<std::string>> folderList() {
+    std::map<std::string, std::set<std::string>> uses;
+    for (const auto& [folder, used] : listLines()) uses[folder].insert(used.begin(), used.end());
     return uses;
 }
 
@@ -119,17 +126,11 @@ TEST(Layering, EveryFolderTheListNamesIsIncluded) {
 // Each folder stands after every folder it uses, so the list has no cycle and CMake can
 // make each library from those before it.
 TEST(Layering, TheListRunsFromTheBottomUp) {
-    std::ifstream in(std::filesystem::path(ZEADC_SOURCE_DIR) / "src" / "layers.txt");
     std::set<std::string> before;
     std::vector<std::string> offenders;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string folder, used;
-        words >> folder;
-        while (words >> used)
-            if (!before.count(used)) offenders.push_back(folder + " uses " + used + " from above");
+    for (const auto& [folder, used] : listLines()) {
+        for (const std::string& u : used)
+            if (!before.count(u)) offenders.push_back(folder + " uses " + u + " from above");
         before.insert(folder);
     }
     EXPECT_TRUE(offenders.empty()) << lines(offenders);
