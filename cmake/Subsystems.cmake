@@ -24,6 +24,17 @@ function(zeadc_subsystem name)
   endif()
 endfunction()
 
+# zeadc_subsystems(file): one zeadc_subsystem per line of the folder list (src/layers.txt):
+# a folder's name and then the folders it uses. The layering test reads the same list.
+function(zeadc_subsystems file)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(STRINGS ${file} lines REGEX "^[a-z_]")
+  foreach(line IN LISTS lines)
+    string(REPLACE " " ";" words "${line}")
+    zeadc_subsystem(${words})
+  endforeach()
+endfunction()
+
 # zeadc_test(name sources... LIBS libs...): one GoogleTest executable under CTest.
 function(zeadc_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})

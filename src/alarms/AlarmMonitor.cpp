@@ -70,7 +70,7 @@ void AlarmMonitor::check() {
 
 ExtremeState AlarmMonitor::judgeChannel(int k) {
     const bool speakerOn = window_.SpeakerBox[k].checked();
-    const long double value = numberOrZero(state_.ChannelEdit[k].text());
+    const long double value = state_.channelVoltsOrZero(k + 1);
     ExtremeState state = ExtremeState::Normal;
     if (!(value >= numberOrZero(window_.MinEdit[k].text()))) {
         state = ExtremeState::Below;

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "platform/Conversions.h"
+#include "settings/SettingsRecord.h"
+#include "window/ColourPush.h"
 
 namespace zeadc {
 
@@ -18,8 +20,7 @@ std::array<Label, kChannels> rowCaptions() {
 }  // namespace
 
 TForm8::TForm8(WindowContext& ctx)
-    : Form("Form8", "Настройка сигнализации"),
-      Window(ctx.windows),
+    : FormWindow(ctx.windows, "Form8", "Настройка сигнализации"),
       RowCaption(rowCaptions()),
       MinEdit(numberedControls<Edit, kChannels>(1, 1, "Edit", std::string("0"))),
       MaxEdit(numberedControls<Edit, kChannels>(6, 1, "Edit")),
@@ -59,7 +60,7 @@ void TForm8::layOut() {
 void TForm8::FormCreate(const SettingsRecord* stored) {
     const DesktopSize screen = ctx_.services.desktop.size();
     placeLowCentre(screen.width, screen.height);
-    applyColors();
+    applyColours(state_, *this);
     for (Edit& max : MaxEdit) max.setText(state_.FullScaleEdit.text());
     state_.AlarmTone.fill(kStartTone);
     if (stored) zagr(*stored);
@@ -72,11 +73,6 @@ void TForm8::offerCommands(CommandHandlers& commands) {
 void TForm8::colourUses(ColourUses& uses) {
     uses.push_back(backOfWindow());
     for (int k = 0; k < kChannels; ++k) uses.push_back(channelFont(k + 1, RowCaption[k]));
-}
-
-void TForm8::applyColors() {
-    for (int k = 0; k < kChannels; ++k) RowCaption[k].setFontColor(state_.ChannelColor[k]);
-    setColor(state_.BackColor);
 }
 
 void TForm8::zagr(const SettingsRecord& record) {

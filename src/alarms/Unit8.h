@@ -7,16 +7,16 @@
 #include <array>
 #include <string>
 
-#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Services.h"
 #include "settings/SettingsRecord.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
-class TForm8 : public Form, public Window {
+class TForm8 : public FormWindow {
   public:
     static constexpr int kWidth = 322;
     static constexpr int kHeight = 260;
@@ -27,7 +27,6 @@ class TForm8 : public Form, public Window {
     explicit TForm8(WindowContext& ctx);
 
     // Window.
-    Form& form() override { return *this; }
     void create(const SettingsRecord* stored) override { FormCreate(stored); }
     void load(const SettingsRecord& r) override { zagr(r); }
     void save(SettingsRecord& r) const override;
@@ -46,9 +45,6 @@ class TForm8 : public Form, public Window {
     void TrackBar5Change() { trackBarChange(5); }
     // "ОК": the window is only hidden, never destroyed.
     void Button1Click() { hide(); }
-
-    // Row captions in the channel colours, window in the background colour.
-    void applyColors();
 
     // Channel n (1..5) is at index n - 1.
     Label Label1{"Label1", "Установка крайних значений"};

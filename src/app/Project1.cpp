@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "app/ColourPush.h"
 #include "platform/Dispatcher.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "window/ColourPush.h"
 
 namespace zeadc {
 
@@ -20,9 +20,7 @@ ExtremeIndicators extremeIndicatorsOf(TForm1& main) {
 
 Project1::Project1(const Services& services)
     : services_(services),
-      link(
-          state, services.port, services.timers, [this] { return Form1.Timer1.enabled(); },
-          [this](const std::string& text) { Form2.setLinkStatus(text); }),
+      link(state, services.port, services.timers, [this] { return Form1.Timer1.enabled(); }),
       chart(state, services.canvas, services.clock, services.desktop),
       ctx_{state,
            services_,
@@ -49,6 +47,7 @@ void Project1::wire() {
     if (const auto missing = missingSteps(tick_, alarmTick_, detail_); !missing.empty())
         throw std::logic_error("tick step not wired: " + missing.front());
     for (Window* w : windows_.list()) w->offerCommands(commands_);
+    commands_.checkEveryCommandOffered(kCommandsNotBuiltYet);
     wireSerialEvents();
 }
 

@@ -13,7 +13,6 @@
 #include "alarms/Unit8.h"
 #include "app/Unit1.h"
 #include "app/Unit9.h"
-#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "core/StripChart.h"
 #include "core/TickSteps.h"
@@ -29,11 +28,13 @@
 #include "settings/Unit5.h"
 #include "settings/Unit6.h"
 #include "settings/Unit7.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
 // Commands whose windows are not part of the program yet: shown, but disabled. Every
-// window is built now; a command added to the table before its window goes here.
+// window is built now; a command added to the table before its window goes here, or
+// start-up stops naming it.
 inline constexpr std::array<Command, 0> kCommandsNotBuiltYet{};
 
 class Project1 {

@@ -1,8 +1,6 @@
 #include "app/Unit1.h"
 
 #include "alarms/AlarmMonitor.h"
-#include "app/ColourPush.h"
-#include "app/Commands.h"
 #include "core/StripChart.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
@@ -10,6 +8,8 @@
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
 #include "settings/SettingsRecord.h"
+#include "window/ColourPush.h"
+#include "window/Commands.h"
 
 namespace zeadc {
 
@@ -38,8 +38,7 @@ std::string dateLine(const DateTime& today) {
 }
 
 TForm1::TForm1(WindowContext& ctx, const CommandHandlers& commands)
-    : Form("Form1", kMainCaption),
-      Window(ctx.windows),
+    : FormWindow(ctx.windows, "Form1", kMainCaption),
       Timer1(ctx.services.timers, "Timer1", 50, false),
       Timer2(ctx.services.timers, "Timer2", 50, false),
       Timer3(ctx.services.timers, "Timer3", 500, true),
@@ -71,9 +70,9 @@ TForm1::TForm1(WindowContext& ctx, const CommandHandlers& commands)
 }
 
 void TForm1::wire() {
-    comPort_ = &ctx_.windows.get<TForm2>();
+    comPort_ = ctx_.windows.get<TForm2>();
     // The link state is shown as it changes, not only when the mouse brings a new hint.
-    linkStatusShown_ = comPort_->Edit1.subscribe([this] { showLinkStatus(); });
+    linkStatusShown_ = ctx_.link.subscribeStatus([this] { showLinkStatus(); });
     Image1.setCanvas(&ctx_.services.canvas);
     ctx_.tick.chart = [this] {
         ctx_.chart.step(chartW_, chartH_);
@@ -146,7 +145,7 @@ void TForm1::layOutToolBar() {
         auto button = std::make_unique<Button>("BitBtn" + std::to_string(i + 1), std::string{},
                                                ControlKind::SpeedButton);
         button->setHint(std::string(info.toolHint));
-        button->setGlyph(std::string(info.glyph));
+        button->setGlyph(info.glyph);
         const int fromRight = count - i;  // 3, 2, 1 for the right-hand group
         if (fromRight <= kToolBarRightButtons) {
             add(*button, &Panel1, 0, 8, 41, 41);
@@ -169,7 +168,7 @@ void TForm1::layOutFieldPanel() {
         Button& toggle = IndicatorToggle[static_cast<std::size_t>(k)];
         add(toggle, &Panel2, 75, y, 22, 22);
         toggle.setHint(toggleHints[k]);
-        toggle.setGlyph("channel" + std::to_string(k + 1));
+        toggle.setGlyph(info(indicatorCommand(k + 1)).glyph);
         toggle.onClick = [this, k] { runCommand(indicatorCommand(k + 1)); };
         Edit& value = st_.ChannelEdit[static_cast<std::size_t>(k)];
         add(value, &Panel2, 105, y, 37, 21);
@@ -275,7 +274,7 @@ void TForm1::N3Click() {
 void TForm1::N23Click() {
     Timer2.setEnabled(!Timer2.enabled() && st_.FormulasChecked == 1);
     Timer1.setEnabled(false);
-    comPort_->setLinkStatus("Эмуляция");
+    ctx_.link.setStatus(kStatusEmulation);
     if (!Timer1.enabled() && !Timer2.enabled()) ctx_.detail.closeDetailBlockUnchecked();
 }
 
@@ -344,7 +343,7 @@ void TForm1::ApplicationEvents1Hint(const std::string& hint) {
 }
 
 void TForm1::showLinkStatus() {
-    StatusBar1.setPanelText(1, "Состояние: " + comPort_->linkStatus());
+    StatusBar1.setPanelText(1, "Состояние: " + ctx_.link.status());
 }
 
 void TForm1::Panel4Click() {

@@ -9,9 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "app/MainWindow.h"
-#include "app/ShellView.h"
-#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "core/MeasurementTick.h"
 #include "core/TickSteps.h"
@@ -21,6 +18,9 @@
 #include "platform/SerialPort.h"
 #include "platform/Services.h"
 #include "platform/Timer.h"
+#include "window/MainWindow.h"
+#include "window/ShellView.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
@@ -28,17 +28,15 @@ class DeviceLink;
 class StripChart;
 class TForm2;
 
-inline constexpr const char* kMainCaption = "ЗЕ-VED1 зелонский АЦП";
 inline constexpr const char* kHelpFile = "ZEadc.html";
 
 std::string dateLine(const DateTime& today);
 
-class TForm1 : public Form, public Window, public MainWindow {
+class TForm1 : public FormWindow, public MainWindow {
   public:
     TForm1(WindowContext& ctx, const CommandHandlers& commands);
 
     // Window.
-    Form& form() override { return *this; }
     void wire() override;
     void create(const SettingsRecord* stored) override { FormCreate(stored); }
     void load(const SettingsRecord& r) override { zagr(r); }
@@ -137,7 +135,7 @@ class TForm1 : public Form, public Window, public MainWindow {
     void layOut();
     void layOutFieldPanel();
     void layOutToolBar();
-    // Runs a command's handler; a command whose window is not built yet does nothing.
+    // Runs a command's handler; one whose window is not built yet is shown disabled.
     void runCommand(Command c) const;
 
     WindowContext& ctx_;
@@ -149,7 +147,7 @@ class TForm1 : public Form, public Window, public MainWindow {
     const Desktop& desktop_;
     const Clock& clock_;
     MeasurementTick tick_;
-    TForm2* comPort_ = nullptr;
+    Link<TForm2> comPort_;
     Subscription linkStatusShown_;
     bool inTray_ = false;
     bool trayIsMinimize_ = false;

@@ -81,7 +81,7 @@ std::string TForm9::aboutFolder() {
 }
 
 TForm9::TForm9(WindowContext& ctx, std::string folder)
-    : Form("Form9", kAboutCaption), Window(ctx.windows), ctx_(ctx), folder_(std::move(folder)) {
+    : FormWindow(ctx.windows, "Form9", kAboutCaption), ctx_(ctx), folder_(std::move(folder)) {
     setStayOnTop(true);
     setBorderStyle(BorderStyle::Single);
     layOut();

@@ -12,11 +12,11 @@
 #include <functional>
 #include <string>
 
-#include "app/Window.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Picture.h"
 #include "platform/Services.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
@@ -37,7 +37,7 @@ AboutTexts neutralAboutTexts();
 // note1, note2, note3. Unknown keys are ignored.
 AboutTexts parseAboutTexts(const std::string& text, AboutTexts base = neutralAboutTexts());
 
-class TForm9 : public Form, public Window {
+class TForm9 : public FormWindow {
   public:
     static constexpr int kPictureWidth = 420;
     static constexpr int kPictureHeight = 240;
@@ -49,7 +49,6 @@ class TForm9 : public Form, public Window {
     static std::string aboutFolder();
 
     // Window.
-    Form& form() override { return *this; }
     void create(const SettingsRecord*) override { FormCreate(); }
     void offerCommands(CommandHandlers& commands) override;
     void colourUses(ColourUses&) override {}

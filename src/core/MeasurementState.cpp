@@ -1,5 +1,7 @@
 #include "core/MeasurementState.h"
 
+#include "platform/Conversions.h"
+
 namespace zeadc {
 
 namespace {
@@ -27,6 +29,18 @@ void MeasurementState::setDefaultColors() {
 
 long double countSum(std::int32_t offsetStep, std::int32_t rawCount) {
     return static_cast<long double>(offsetStep) * 5.12L + static_cast<long double>(rawCount);
+}
+
+long double MeasurementState::channelVolts(int channel) const {
+    return strToFloat(ChannelEdit.at(static_cast<std::size_t>(channel - 1)).text());
+}
+
+long double MeasurementState::channelVoltsOrZero(int channel) const {
+    return strToFloatDef(ChannelEdit.at(static_cast<std::size_t>(channel - 1)).text(), 0.0L);
+}
+
+long double MeasurementState::formulaResult(int formula) const {
+    return strToFloat(FormulaValue.at(static_cast<std::size_t>(formula - 1)));
 }
 
 long double countsToVolts(std::int32_t fullScaleVolts, std::int32_t offsetStep,

@@ -45,6 +45,14 @@ struct MeasurementState {
 
     // The colours the main window starts with before the settings file is read.
     void setDefaultColors();
+
+    // Readers take channel k's value (1..5) from the text its field shows, by one of two
+    // rules: strict (a text that is not a number is a conversion error) ...
+    long double channelVolts(int channel) const;
+    // ... or 0 when the text is not a number.
+    long double channelVoltsOrZero(int channel) const;
+    // Formula k's result (1..5) from its published text, strict.
+    long double formulaResult(int formula) const;
 };
 
 // Counts to volts in extended precision, in this order: the full scale divided by

@@ -49,7 +49,7 @@ void MeasurementTick::run() {
     steps_.chart();
     if (emulateTimer_.enabled()) emulate();
     steps_.readings();
-    steps_.indicators();
+    for (const auto& indicator : steps_.indicator) indicator();
 }
 
 void MeasurementTick::emulate() {

@@ -1,8 +1,10 @@
 #pragma once
 
-// The named steps of the ticks that windows fill in when the program is wired. A step
-// left empty is a wiring error found at start-up (missingSteps), never a silent skip.
+// The named steps of the ticks that windows fill in when the program is wired, each by the
+// one window that owns it. A step left empty is a wiring error found at start-up
+// (missingSteps), never a silent skip.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,13 +15,14 @@ namespace zeadc {
 struct TickSteps {
     // Input k (1..5) switched on in the inputs window.
     std::function<bool(int channel)> inputOn;
-    // Steps 4 and 5: the formula editor evaluates F1..F5 and the results are shown.
+    // Steps 4 and 5: the formula editor evaluates F1..F5 and publishes the results.
     std::function<void()> formulas;
     // Step 6: the chart step with the chart panel's current size.
     std::function<void()> chart;
-    // Steps 8 and 9: readings and indicators.
+    // Step 8: the readings window turns every channel's volts into its reading.
     std::function<void()> readings;
-    std::function<void()> indicators;
+    // Step 9: indicator k (1..5, at k - 1) shows its reading in its channel colour.
+    std::array<std::function<void()>, 5> indicator;
 };
 
 // The alarm tick, every 500 ms: output decision, detail rate, poll interval (built in),
@@ -36,23 +39,29 @@ struct DetailSteps {
     std::function<void()> closeDetailBlockUnchecked;
 };
 
+// The one list of every step by name: visit(name, step) for each. A step added to the
+// structures above is added here, or start-up cannot tell it is empty.
+template <typename Visit>
+void forEachStep(TickSteps& t, AlarmTickSteps& a, DetailSteps& d, Visit visit) {
+    visit("tick.inputOn", t.inputOn);
+    visit("tick.formulas", t.formulas);
+    visit("tick.chart", t.chart);
+    visit("tick.readings", t.readings);
+    for (std::size_t k = 0; k < t.indicator.size(); ++k)
+        visit("tick.indicator" + std::to_string(k + 1), t.indicator[k]);
+    visit("alarmTick.proverka", a.proverka);
+    visit("alarmTick.skorost", a.skorost);
+    visit("alarmTick.bandCheck", a.bandCheck);
+    visit("detail.closeDetailBlock", d.closeDetailBlock);
+    visit("detail.closeDetailBlockUnchecked", d.closeDetailBlockUnchecked);
+}
+
 // Names of the steps nobody filled.
-inline std::vector<std::string> missingSteps(const TickSteps& t, const AlarmTickSteps& a,
-                                             const DetailSteps& d) {
+inline std::vector<std::string> missingSteps(TickSteps& t, AlarmTickSteps& a, DetailSteps& d) {
     std::vector<std::string> missing;
-    auto need = [&](bool set, const char* name) {
-        if (!set) missing.emplace_back(name);
-    };
-    need(bool(t.inputOn), "tick.inputOn");
-    need(bool(t.formulas), "tick.formulas");
-    need(bool(t.chart), "tick.chart");
-    need(bool(t.readings), "tick.readings");
-    need(bool(t.indicators), "tick.indicators");
-    need(bool(a.proverka), "alarmTick.proverka");
-    need(bool(a.skorost), "alarmTick.skorost");
-    need(bool(a.bandCheck), "alarmTick.bandCheck");
-    need(bool(d.closeDetailBlock), "detail.closeDetailBlock");
-    need(bool(d.closeDetailBlockUnchecked), "detail.closeDetailBlockUnchecked");
+    forEachStep(t, a, d, [&](const std::string& name, const auto& step) {
+        if (!step) missing.push_back(name);
+    });
     return missing;
 }
 

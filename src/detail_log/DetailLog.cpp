@@ -1,6 +1,7 @@
 #include "detail_log/DetailLog.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/Text.h"
 
@@ -12,7 +13,11 @@ DetailLog::DetailLog(MeasurementState& state, const Clock& clock, Sources source
       clock_(clock),
       sources_(std::move(sources)),
       report_(std::move(report)),
-      writer_(options) {}
+      writer_(options) {
+    // Its links are given once, here: one missing stops start-up rather than a tick.
+    if (!sources_.recordingOn || !sources_.measuring || !report_)
+        throw std::logic_error("detail log made without its recording switch, timers or report");
+}
 
 DetailLog::~DetailLog() {
     if (writer_.flush()) return;
@@ -86,8 +91,7 @@ bool DetailLog::flush() {
 }
 
 void DetailLog::reportWriteErrors() {
-    for (const std::string& message : writer_.takeErrors())
-        if (report_) report_(message);
+    for (const std::string& message : writer_.takeErrors()) report_(message);
 }
 
 void DetailLog::post(DetailChange change) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "app/MainWindow.h"
 #include "core/TickSteps.h"
 #include "platform/Services.h"
+#include "settings/SettingsRecord.h"
+#include "window/ColourPush.h"
+#include "window/MainWindow.h"
 
 namespace zeadc {
 
@@ -41,8 +43,7 @@ int detailInterval(int choice) {
 }
 
 TFormDet::TFormDet(WindowContext& ctx, DetailWriter::Options writer)
-    : Form("FormDet", "Настройка детализации"),
-      Window(ctx.windows),
+    : FormWindow(ctx.windows, "FormDet", "Настройка детализации"),
       RadioButtons(radioButtons()),
       Timer1(ctx.services.timers, "Timer1", 1000, true),
       ctx_(ctx),
@@ -76,7 +77,7 @@ void TFormDet::layOut() {
 }
 
 void TFormDet::wire() {
-    main_ = &ctx_.windows.get<MainWindow>();
+    main_ = ctx_.windows.get<MainWindow>();
     ctx_.alarmTick.skorost = [this] { skorost(); };
     // Ends of a run: "Стоп" and the start-up, and emulation switched off. Each waits
     // until what is pending is on disk.
@@ -111,12 +112,8 @@ void TFormDet::recordingSwitched() {
 void TFormDet::FormCreate(const SettingsRecord* stored) {
     const DesktopSize screen = ctx_.services.desktop.size();
     placeLowCentre(screen.width, screen.height);
-    setColor(ctx_.state.BackColor);
     if (stored) zagr(*stored);
-    for (RadioButton& b : RadioButtons) {
-        b.setFontColor(ctx_.state.GridColor);
-        b.setColor(ctx_.state.BackColor);
-    }
+    applyColours(ctx_.state, *this);
 }
 
 void TFormDet::zagr(const SettingsRecord& record) {

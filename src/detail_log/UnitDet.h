@@ -7,12 +7,12 @@
 #include <array>
 #include <vector>
 
-#include "app/Window.h"
 #include "detail_log/DetailLog.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Observers.h"
 #include "platform/Timer.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
@@ -26,7 +26,7 @@ int detailInterval(int choice);
 // needs no more than a look a second: faster choices tick this often meanwhile.
 inline constexpr int kRestIntervalMs = 1000;
 
-class TFormDet : public Form, public Window {
+class TFormDet : public FormWindow {
   public:
     static constexpr int kWidth = 256;
     static constexpr int kHeight = 202;
@@ -35,7 +35,6 @@ class TFormDet : public Form, public Window {
     explicit TFormDet(WindowContext& ctx, DetailWriter::Options writer = {});
 
     // Window.
-    Form& form() override { return *this; }
     void wire() override;
     void create(const SettingsRecord* stored) override { FormCreate(stored); }
     void load(const SettingsRecord& r) override { zagr(r); }
@@ -70,7 +69,7 @@ class TFormDet : public Form, public Window {
     bool atRest() const;
 
     WindowContext& ctx_;
-    MainWindow* main_ = nullptr;
+    Link<MainWindow> main_;
     std::vector<RadioButton*> group_;
     bool recording_ = false;
     Subscription recordingSwitch_;

@@ -43,15 +43,21 @@ int quietGapMs(int baudIndex) {
 }
 
 DeviceLink::DeviceLink(MeasurementState& state, SerialPort& port, TimerEngine& engine,
-                       std::function<bool()> measuring, StatusSetter setStatus)
+                       std::function<bool()> measuring, StatusSeen statusSeen)
     : state_(state),
       port_(port),
       measuring_(std::move(measuring)),
-      setStatus_(std::move(setStatus)),
       replyTimer_(engine, "ReplyTimer", replyTimeoutMs(kDefaultBaudIndex), false),
       quietTimer_(engine, "QuietTimer", quietGapMs(kDefaultBaudIndex), false) {
     replyTimer_.onTimer = [this] { replyTimedOut(); };
     quietTimer_.onTimer = [this] { lineQuiet(); };
+    if (statusSeen)
+        statusSeen_ = subscribeStatus([this, seen = std::move(statusSeen)] { seen(status_); });
+}
+
+void DeviceLink::setStatus(const std::string& text) {
+    status_ = text;
+    statusChanged_.notify();
 }
 
 void DeviceLink::Button1Click() {
@@ -139,7 +145,7 @@ void DeviceLink::fileReply() {
     state_.LastCount = replyHi_ + replyLo_;
     if (awaitsChannel(state_.PollIndex))
         state_.RawCount[static_cast<std::size_t>(state_.PollIndex - 1)] = state_.LastCount;
-    setStatus_(kStatusExchanging);
+    setStatus(kStatusExchanging);
 }
 
 void DeviceLink::writeRequest(int channel) {
@@ -179,7 +185,7 @@ void DeviceLink::replyTimedOut() {
     }
     // The unanswered request may still be answered late, besides the one sent now.
     lateReplies_ = 1;
-    setStatus_(kStatusNoLink);
+    setStatus(kStatusNoLink);
     try {
         writeRequest(state_.PollIndex);
     } catch (const SerialError&) {
@@ -205,7 +211,7 @@ void DeviceLink::allOff() {
 }
 
 void DeviceLink::modemLineChanged(bool on) {
-    setStatus_(on ? kStatusDeviceOn : kStatusNoLink);
+    setStatus(on ? kStatusDeviceOn : kStatusNoLink);
 }
 
 }  // namespace zeadc

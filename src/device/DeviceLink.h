@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/MeasurementState.h"
+#include "platform/Observers.h"
 #include "platform/SerialPort.h"
 #include "platform/Timer.h"
 
@@ -30,12 +31,12 @@ int quietGapMs(int baudIndex);
 
 class DeviceLink {
   public:
-    using StatusSetter = std::function<void(const std::string&)>;
+    using StatusSeen = std::function<void(const std::string&)>;
 
-    // measuring: true while the measurement timer (Timer1) runs.
-    // setStatus: writes LinkStatus (the COM-port window's Edit1).
+    // measuring: true while the measurement timer (Timer1) runs. statusSeen, when given,
+    // sees every status write, as a subscriber does.
     DeviceLink(MeasurementState& state, SerialPort& port, TimerEngine& engine,
-               std::function<bool()> measuring, StatusSetter setStatus);
+               std::function<bool()> measuring, StatusSeen statusSeen = {});
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
 
@@ -50,6 +51,14 @@ class DeviceLink {
     void SerialPort1CTSChange(bool on) { modemLineChanged(on); }
     void SerialPort1DSRChange(bool on) { modemLineChanged(on); }
     void SerialPort1RLSDChange(bool on) { modemLineChanged(on); }
+
+    // LinkStatus, the link's status line: the COM-port window's field and the main window's
+    // status bar show it. Every write is told to the subscribers, a repeated text too.
+    const std::string& status() const { return status_; }
+    void setStatus(const std::string& text);
+    [[nodiscard]] Subscription subscribeStatus(ObserverList::Observer observer) {
+        return statusChanged_.add(std::move(observer));
+    }
 
     // Replies filed since the link was made, for measuring.
     std::uint64_t repliesFiled() const { return repliesFiled_; }
@@ -77,7 +86,9 @@ class DeviceLink {
     MeasurementState& state_;
     SerialPort& port_;
     std::function<bool()> measuring_;
-    StatusSetter setStatus_;
+    std::string status_;
+    ObserverList statusChanged_;
+    Subscription statusSeen_;
     Timer replyTimer_;
     Timer quietTimer_;
     // Replies still expected for a request that was sent again after a time-out.

@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Services.h"
+#include "window/ColourPush.h"
 
 namespace zeadc {
 
@@ -27,8 +28,7 @@ std::vector<std::string> baudItems() {
 }  // namespace
 
 TForm2::TForm2(WindowContext& ctx)
-    : Form("Form2", "Настройка COM-порта"),
-      Window(ctx.windows),
+    : FormWindow(ctx.windows, "Form2", "Настройка COM-порта"),
       ReconnectTimer(ctx.services.timers, "ReconnectTimer", kReconnectIntervalMs, false),
       ctx_(ctx),
       port_(ctx.services.port) {
@@ -50,10 +50,17 @@ TForm2::TForm2(WindowContext& ctx)
     Button2.onClick = [this] { Button2Click(); };
     Button3.onClick = [this] { Button3Click(); };
     ReconnectTimer.onTimer = [this] { tryReconnect(); };
+    // The field shows the link's status, and what the operator types there is the status.
+    statusShown_ = ctx.link.subscribeStatus([this] { Edit1.setText(ctx_.link.status()); });
+    Edit1.onChange = [this] { ctx_.link.setStatus(Edit1.text()); };
+}
+
+void TForm2::setLinkStatus(const std::string& text) {
+    ctx_.link.setStatus(text);
 }
 
 void TForm2::wire() {
-    main_ = &ctx_.windows.get<MainWindow>();
+    main_ = ctx_.windows.get<MainWindow>();
 }
 
 void TForm2::create(const SettingsRecord*) {
@@ -64,7 +71,7 @@ void TForm2::create(const SettingsRecord*) {
 void TForm2::FormCreate() {
     const DesktopSize size = ctx_.services.desktop.size();
     placeLowCentre(size.width, size.height);
-    setColor(ctx_.state.BackColor);
+    applyColours(ctx_.state, *this);
 }
 
 void TForm2::offerCommands(CommandHandlers& commands) {
@@ -145,7 +152,7 @@ void TForm2::rememberPort() {
     try {
         writeFileAtomic(kPortMemoryFileName, text);
     } catch (const FileError& e) {
-        if (ctx_.report) ctx_.report(e.what());
+        ctx_.report(e.what());
     }
 }
 

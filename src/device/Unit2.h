@@ -1,19 +1,19 @@
 #pragma once
 
 // The COM-port window "Настройка COM-порта": lists the ports, opens and closes the
-// port, and shows LinkStatus in Edit1.
+// port, and shows the link's status (LinkStatus) in Edit1.
 
 #include <functional>
 #include <string>
 
-#include "app/MainWindow.h"
-#include "app/Window.h"
 #include "platform/Color.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/SerialPort.h"
 #include "platform/Services.h"
 #include "platform/Timer.h"
+#include "window/MainWindow.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
@@ -23,12 +23,11 @@ inline constexpr const char* kPortMemoryFileName = "ZE_adcPort.txt";
 // How often a lost port is tried again.
 inline constexpr int kReconnectIntervalMs = 500;
 
-class TForm2 : public Form, public Window {
+class TForm2 : public FormWindow {
   public:
     explicit TForm2(WindowContext& ctx);
 
     // Window.
-    Form& form() override { return *this; }
     void wire() override;
     void create(const SettingsRecord*) override;
     void offerCommands(CommandHandlers& commands) override;
@@ -51,8 +50,9 @@ class TForm2 : public Form, public Window {
     // Test.
     void Button3Click();
 
+    // LinkStatus as this window shows it; writing it writes the link's status.
     const std::string& linkStatus() const { return Edit1.text(); }
-    void setLinkStatus(const std::string& text) { Edit1.setText(text); }
+    void setLinkStatus(const std::string& text);
     // The device went away and the port is already closed: stops measuring, shows
     // "Нет связи", keeps the port's name and speed, starts trying it again and raises the
     // line error once.
@@ -69,7 +69,8 @@ class TForm2 : public Form, public Window {
 
     WindowContext& ctx_;
     SerialPort& port_;
-    MainWindow* main_ = nullptr;
+    Link<MainWindow> main_;
+    Subscription statusShown_;
     // Measuring ran when the port was lost: it resumes when the port is back.
     bool resumeMeasuring_ = false;
 };

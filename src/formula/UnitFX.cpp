@@ -2,11 +2,12 @@
 
 #include <exception>
 
-#include "app/MainWindow.h"
+#include "core/TickSteps.h"
 #include "platform/Conversions.h"
 #include "platform/Dispatcher.h"
 #include "platform/Files.h"
 #include "platform/Services.h"
+#include "window/MainWindow.h"
 
 namespace zeadc {
 
@@ -81,8 +82,7 @@ const std::vector<std::vector<TFormFX::Key>>& TFormFX::keypadRows() {
 }
 
 TFormFX::TFormFX(WindowContext& ctx, std::string filePath)
-    : Form("FormFX", "Формулы управления выходами"),
-      Window(ctx.windows),
+    : FormWindow(ctx.windows, "FormFX", "Формулы управления выходами"),
       VLabel(captions(2, "V")),
       FLabel(captions(7, "F")),
       VEdit(numberedControls<Edit, kChannels>(1, 1, "Edit", "0")),
@@ -160,7 +160,8 @@ void TFormFX::layOutKeypad() {
 }
 
 void TFormFX::wire() {
-    main_ = &ctx_.windows.get<MainWindow>();
+    main_ = ctx_.windows.get<MainWindow>();
+    ctx_.tick.formulas = [this] { formulasStep(); };
 }
 
 void TFormFX::create(const SettingsRecord*) {
@@ -196,7 +197,7 @@ void TFormFX::FormCreate() {
 }
 
 void TFormFX::FormShow() {
-    if (hintsTaken_ || !main_) return;
+    if (hintsTaken_) return;
     // From now on every hint of the program shows here, for the rest of the run.
     hintsTaken_ = true;
     main_->takeHints([this](const std::string& hint) { StatusBar1.setPanelText(2, hint); });
@@ -221,10 +222,8 @@ void TFormFX::Button2Click() {
         return;
     }
     sohr();
-    if (main_) {
-        main_->measureTimer().setEnabled(true);
-        main_->emulateTimer().setEnabled(true);
-    }
+    main_->measureTimer().setEnabled(true);
+    main_->emulateTimer().setEnabled(true);
     hide();  // saved just above; closing would write the file a second time
 }
 
@@ -237,7 +236,6 @@ void TFormFX::FormulaKeyUp(int k) {
 
 void TFormFX::FormulaMouseUp(int) {
     st_.FormulasChecked = 0;
-    if (!main_) return;
     main_->measureTimer().setEnabled(false);
     main_->emulateTimer().setEnabled(false);
 }
@@ -310,6 +308,12 @@ void TFormFX::Calc() {
     if (parseFailed_)
         ctx_.services.dispatcher.boxes().show(BoxKind::Information,
                                               TFormulaEvaluator::kFormulaErrorMessage);
+}
+
+void TFormFX::formulasStep() {
+    for (std::size_t k = 0; k < kChannels; ++k) VEdit[k].setText(st_.ChannelEdit[k].text());
+    Calc();
+    resultsPublished_.notify();
 }
 
 void TFormFX::sohr() {

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "formula/FormulaEvaluator.h"
 #include "formula/FormulasFile.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
 class MainWindow;
 
-class TFormFX : public Form, public Window {
+class TFormFX : public FormWindow {
   public:
     static constexpr int kNarrowWidth = 355;  // keypad hidden
     static constexpr int kWideWidth = 555;    // keypad shown
@@ -45,7 +45,6 @@ class TFormFX : public Form, public Window {
     TFormFX(WindowContext& ctx, std::string filePath = kFormulasFileName);
 
     // Window.
-    Form& form() override { return *this; }
     void wire() override;
     void create(const SettingsRecord* stored) override;
     void colourUses(ColourUses& uses) override;
@@ -65,6 +64,12 @@ class TFormFX : public Form, public Window {
 
     // Evaluates F1..F5 with V1..V5 into the result fields.
     void Calc();
+    // Steps 4 and 5 of the measurement tick: the channel texts into V1..V5, Calc, and the
+    // results published (FormulaValue) to the subscribers.
+    void formulasStep();
+    [[nodiscard]] Subscription subscribeResults(ObserverList::Observer observer) {
+        return resultsPublished_.add(std::move(observer));
+    }
     // Writes F1..F5 into the formulas file.
     void sohr();
 
@@ -100,7 +105,8 @@ class TFormFX : public Form, public Window {
     WindowContext& ctx_;
     MeasurementState& st_;
     std::string filePath_;
-    MainWindow* main_ = nullptr;
+    Link<MainWindow> main_;
+    ObserverList resultsPublished_;
     std::vector<std::string> formulaLines_;
     bool hintsTaken_ = false;
     // Set by the evaluator's message during one Calc; shown once at its end.

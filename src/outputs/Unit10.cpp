@@ -3,12 +3,14 @@
 #include <cmath>
 #include <limits>
 
-#include "app/MainWindow.h"
 #include "core/TickSteps.h"
 #include "device/DeviceLink.h"
 #include "formula/UnitFX.h"
 #include "platform/Conversions.h"
 #include "platform/Services.h"
+#include "settings/SettingsRecord.h"
+#include "window/ColourPush.h"
+#include "window/MainWindow.h"
 
 namespace zeadc {
 
@@ -34,8 +36,7 @@ std::array<Label, kOutputs> columnLabels() {
 }  // namespace
 
 TForm10::TForm10(WindowContext& ctx)
-    : Form("Form10", "Управление выходами"),
-      Window(ctx.windows),
+    : FormWindow(ctx.windows, "Form10", "Управление выходами"),
       ColumnLabel(columnLabels()),
       SourceBox(sourceBoxes()),
       OnEdit(numberedControls<Edit, kOutputs>(1, 2, "Edit")),
@@ -77,9 +78,9 @@ void TForm10::layOut() {
 }
 
 void TForm10::wire() {
-    main_ = &ctx_.windows.get<MainWindow>();
-    formulas_ = &ctx_.windows.get<TFormFX>();
-    ctx_.tick.formulas = [this] { formulasStep(); };
+    main_ = ctx_.windows.get<MainWindow>();
+    formulas_ = ctx_.windows.get<TFormFX>();
+    resultsShown_ = formulas_->subscribeResults([this] { showFormulaResults(); });
     ctx_.alarmTick.proverka = [this] { proverka(); };
 }
 
@@ -94,7 +95,7 @@ void TForm10::colourUses(ColourUses& uses) {
 void TForm10::FormCreate(const SettingsRecord* stored) {
     const DesktopSize screen = ctx_.services.desktop.size();
     placeLowCentre(screen.width, screen.height);
-    setColor(st_.BackColor);
+    applyColours(st_, *this);
     for (Edit& on : OnEdit) on.setText(st_.FullScaleEdit.text());
     if (stored) zagr(*stored);
 }
@@ -117,26 +118,21 @@ void TForm10::save(SettingsRecord& r) const {
 }
 
 void TForm10::Button2Click() {
-    if (formulas_) formulas_->show();
+    formulas_->show();
 }
 
-void TForm10::formulasStep() {
-    TFormFX& fx = *formulas_;
-    for (std::size_t k = 0; k < kChannels; ++k) fx.VEdit[k].setText(st_.ChannelEdit[k].text());
-    fx.Calc();
+void TForm10::showFormulaResults() {
     for (std::size_t k = 0; k < kChannels; ++k)
-        StatusBar1.setPanelText(k, "F" + std::to_string(k + 1) + "=" + fx.ResultEdit[k].text());
+        StatusBar1.setPanelText(k, "F" + std::to_string(k + 1) + "=" + st_.FormulaValue[k]);
 }
 
 void TForm10::decide(std::size_t k) {
     const int choice = SourceBox[k].itemIndex();
     // Read as the operator sees it, then rounded to a Double as the source is kept.
     if (choice >= 1 && choice <= kChannels)
-        outputSource_[k] = static_cast<double>(
-            strToFloat(st_.ChannelEdit[static_cast<std::size_t>(choice - 1)].text()));
+        outputSource_[k] = static_cast<double>(st_.channelVolts(choice));
     else if (choice > kChannels && choice < kSources)
-        outputSource_[k] = static_cast<double>(
-            strToFloat(st_.FormulaValue[static_cast<std::size_t>(choice - kChannels - 1)]));
+        outputSource_[k] = static_cast<double>(st_.formulaResult(choice - kChannels));
     const long double on = strToFloatDef(OnEdit[k].text(), kDefaultOnLevel);
     const long double off = strToFloatDef(OffEdit[k].text(), kDefaultOffLevel);
     // Extended levels against the Double source, exactly: «0,1» against a source of 0,1
@@ -164,12 +160,10 @@ void TForm10::proverka() {
         decide(k);
         showState(k);
     }
-    if (main_) {
-        StatusBar& bar = main_->statusBar();
-        for (std::size_t k = 0; k < kOutputs; ++k)
-            bar.setPanelText(k + 2,
-                             std::to_string(k + 1) + (st_.OutputOn[k] == 1 ? " сраб." : " откл."));
-    }
+    StatusBar& bar = main_->statusBar();
+    for (std::size_t k = 0; k < kOutputs; ++k)
+        bar.setPanelText(k + 2,
+                         std::to_string(k + 1) + (st_.OutputOn[k] == 1 ? " сраб." : " откл."));
     ctx_.link.klu4i();
 }
 

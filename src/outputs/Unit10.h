@@ -7,18 +7,18 @@
 #include <array>
 #include <string>
 
-#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "platform/Color.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
 class MainWindow;
 class TFormFX;
 
-class TForm10 : public Form, public Window {
+class TForm10 : public FormWindow {
   public:
     static constexpr int kWidth = 440;
     static constexpr int kHeight = 206;
@@ -32,7 +32,6 @@ class TForm10 : public Form, public Window {
     explicit TForm10(WindowContext& ctx);
 
     // Window.
-    Form& form() override { return *this; }
     void wire() override;
     void create(const SettingsRecord* stored) override { FormCreate(stored); }
     void load(const SettingsRecord& r) override { zagr(r); }
@@ -44,9 +43,9 @@ class TForm10 : public Form, public Window {
     void zagr(const SettingsRecord& r);
     // Decides the six outputs, shows them and sends them to the converter.
     void proverka();
-    // Steps 4 and 5 of the measurement tick: the channel values to the formula editor,
-    // Calc, and "F1=".."F5=" in this window's status bar.
-    void formulasStep();
+    // The formula results the formula editor published at a tick, as "F1=".."F5=" in this
+    // window's status bar.
+    void showFormulaResults();
     void Button1Click() { hide(); }  // "ОК"
     void Button2Click();             // "Формулы"
 
@@ -73,8 +72,9 @@ class TForm10 : public Form, public Window {
 
     WindowContext& ctx_;
     MeasurementState& st_;
-    MainWindow* main_ = nullptr;
-    TFormFX* formulas_ = nullptr;
+    Link<MainWindow> main_;
+    Link<TFormFX> formulas_;
+    Subscription resultsShown_;
     std::array<double, kOutputs> outputSource_{};
 };
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/MainWindow.h"
 #include "pictures/PictureFile.h"
 #include "pictures/PicturePage.h"
+#include "window/MainWindow.h"
 
 namespace zeadc {
 
@@ -14,10 +14,7 @@ constexpr int kButtonHeight = 25;
 }  // namespace
 
 TForm4::TForm4(WindowContext& ctx)
-    : Form("Form4", kViewCaption),
-      Window(ctx.windows),
-      ctx_(ctx),
-      pictures_(ctx.services.pictures) {
+    : FormWindow(ctx.windows, "Form4", kViewCaption), ctx_(ctx), pictures_(ctx.services.pictures) {
     setColor(clGray);
     setStayOnTop(true);
     setBorderStyle(BorderStyle::Single);

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "app/Window.h"
 #include "pictures/ChartPictures.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
@@ -15,12 +14,13 @@
 #include "platform/PictureDialogs.h"
 #include "platform/PictureServices.h"
 #include "platform/Printer.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
 inline constexpr const char* kViewCaption = "Просмотр";
 
-class TForm4 : public Form, public Window {
+class TForm4 : public FormWindow {
   public:
     static constexpr int kLeft = 0;
     static constexpr int kTop = 77;
@@ -28,7 +28,6 @@ class TForm4 : public Form, public Window {
     explicit TForm4(WindowContext& ctx);
 
     // Window. The view window also carries the main window's picture commands.
-    Form& form() override { return *this; }
     void wire() override;
     void create(const SettingsRecord*) override { FormCreate(); }
     void offerCommands(CommandHandlers& commands) override;

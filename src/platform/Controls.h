@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Color.h"
+#include "platform/Glyph.h"
 #include "platform/Observers.h"
 
 namespace zeadc {
@@ -174,13 +175,13 @@ class Button : public Control {
     // Runs onClick when enabled, as a press of the operator or a click from code.
     void click();
     std::function<void()> onClick;
-    // Picture of a picture button: a name the front end maps to an icon.
-    const std::string& glyph() const { return glyph_; }
-    void setGlyph(std::string g) { glyph_ = std::move(g); }
+    // Picture of a picture button, drawn by the front end.
+    Glyph glyph() const { return glyph_; }
+    void setGlyph(Glyph g) { glyph_ = g; }
 
   private:
     std::string caption_;
-    std::string glyph_;
+    Glyph glyph_ = Glyph::None;
 };
 
 class CheckBox : public Control {

@@ -9,12 +9,12 @@
 #include <QSessionManager>
 #include <QTextBrowser>
 
-#include "app/Commands.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/ProgramDir.h"
 #include "qt/Icons.h"
 #include "qt/PictureView.h"
+#include "window/Commands.h"
 
 namespace zeadc {
 
@@ -196,7 +196,7 @@ void App::addCommand(QMenu& menu, Command command, bool tray) {
     const CommandInfo& about = info(command);
     const std::string_view caption = tray ? about.trayItem : about.menuItem;
     QAction* a =
-        menu.addAction(glyphIcon(std::string(about.glyph)),
+        menu.addAction(glyphIcon(about.glyph),
                        QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
     // A command whose window is not part of the program yet shows, but cannot be chosen.
     const auto& run = project_->command(command);

@@ -43,130 +43,164 @@ void drawArrow(QPainter& p, QPointF from, QPointF to, QColor c) {
     p.drawPolygon(head);
 }
 
-void paintGlyph(QPainter& p, const std::string& g) {
+void paintGlyph(QPainter& p, Glyph g) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor dark(40, 40, 40);
-    if (g == "start") {
-        p.setBrush(QColor(20, 160, 40));
-        p.setPen(QPen(dark, 1));
-        p.drawPolygon(QPolygonF{{9, 5}, {27, 16}, {9, 27}});
-    } else if (g == "stop") {
-        p.setBrush(QColor(210, 30, 30));
-        p.setPen(QPen(dark, 1));
-        p.drawRoundedRect(QRectF(7, 7, 18, 18), 2, 2);
-    } else if (g == "save") {
-        p.setBrush(QColor(40, 80, 170));
-        p.setPen(QPen(dark, 1));
-        p.drawRect(QRectF(5, 5, 22, 22));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(9, 5, 14, 9));
-        p.setBrush(QColor(200, 200, 200));
-        p.drawRect(QRectF(9, 18, 14, 9));
-    } else if (g == "view") {
-        p.setBrush(Qt::white);
-        p.setPen(QPen(dark, 1.5));
-        p.drawRect(QRectF(4, 6, 24, 20));
-        drawSine(p, QRectF(6, 10, 20, 12), QColor(0, 120, 200));
-    } else if (g == "print") {
-        p.setPen(QPen(dark, 1.5));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(9, 4, 14, 10));
-        p.setBrush(QColor(150, 150, 150));
-        p.drawRoundedRect(QRectF(4, 13, 24, 11), 2, 2);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(9, 20, 14, 8));
-    } else if (g == "exit") {
-        p.setPen(QPen(dark, 2));
-        p.setBrush(QColor(150, 100, 60));
-        p.drawRect(QRectF(6, 4, 14, 24));
-        drawArrow(p, {14, 16}, {28, 16}, QColor(200, 30, 30));
-    } else if (g == "port") {
-        p.setPen(QPen(dark, 1.5));
-        p.setBrush(QColor(90, 90, 160));
-        p.drawPolygon(QPolygonF{{4, 10}, {28, 10}, {24, 22}, {8, 22}});
-        p.setBrush(Qt::yellow);
-        for (int i = 0; i < 5; ++i) p.drawEllipse(QPointF(9 + i * 3.5, 14), 1.2, 1.2);
-        for (int i = 0; i < 4; ++i) p.drawEllipse(QPointF(11 + i * 3.5, 18), 1.2, 1.2);
-    } else if (g == "inputs") {
-        drawArrow(p, {3, 16}, {20, 16}, QColor(0, 130, 0));
-        p.setPen(QPen(dark, 2));
-        p.drawLine(24, 6, 24, 26);
-    } else if (g == "outputs") {
-        p.setPen(QPen(dark, 2));
-        p.drawLine(6, 6, 6, 26);
-        drawArrow(p, {10, 16}, {28, 16}, QColor(200, 100, 0));
-    } else if (g == "emulation") {
-        drawSine(p, QRectF(3, 6, 26, 20), QColor(160, 0, 160));
-    } else if (g == "offsets") {
-        drawArrow(p, {11, 26}, {11, 6}, QColor(0, 100, 200));
-        drawArrow(p, {21, 6}, {21, 26}, QColor(0, 100, 200));
-    } else if (g == "readings") {
-        p.setPen(QPen(dark, 2));
-        p.setBrush(Qt::white);
-        p.drawPie(QRectF(3, 6, 26, 26), 0, 180 * 16);
-        p.setPen(QPen(QColor(200, 0, 0), 2.5));
-        p.drawLine(QPointF(16, 19), QPointF(24, 10));
-    } else if (g == "alarm") {
-        p.setPen(QPen(dark, 1.5));
-        p.setBrush(QColor(240, 190, 20));
-        QPainterPath bell;
-        bell.moveTo(6, 24);
-        bell.cubicTo(9, 20, 8, 6, 16, 6);
-        bell.cubicTo(24, 6, 23, 20, 26, 24);
-        bell.closeSubpath();
-        p.drawPath(bell);
-        p.drawEllipse(QPointF(16, 26), 3, 3);
-    } else if (g == "detail") {
-        p.setPen(QPen(dark, 1.5));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(6, 4, 20, 24));
-        for (int i = 0; i < 4; ++i) p.drawLine(10, 10 + i * 5, 22, 10 + i * 5);
-    } else if (g == "colours") {
-        const QColor cs[] = {Qt::red, QColor(0, 200, 0), Qt::blue, Qt::yellow};
-        for (int i = 0; i < 4; ++i) {
-            p.setBrush(cs[i]);
+    switch (g) {
+        case Glyph::Start:
+            p.setBrush(QColor(20, 160, 40));
             p.setPen(QPen(dark, 1));
-            p.drawEllipse(QRectF(4 + (i % 2) * 12, 4 + (i / 2) * 12, 12, 12));
+            p.drawPolygon(QPolygonF{{9, 5}, {27, 16}, {9, 27}});
+            break;
+        case Glyph::Stop:
+            p.setBrush(QColor(210, 30, 30));
+            p.setPen(QPen(dark, 1));
+            p.drawRoundedRect(QRectF(7, 7, 18, 18), 2, 2);
+            break;
+        case Glyph::Save:
+            p.setBrush(QColor(40, 80, 170));
+            p.setPen(QPen(dark, 1));
+            p.drawRect(QRectF(5, 5, 22, 22));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(9, 5, 14, 9));
+            p.setBrush(QColor(200, 200, 200));
+            p.drawRect(QRectF(9, 18, 14, 9));
+            break;
+        case Glyph::View:
+            p.setBrush(Qt::white);
+            p.setPen(QPen(dark, 1.5));
+            p.drawRect(QRectF(4, 6, 24, 20));
+            drawSine(p, QRectF(6, 10, 20, 12), QColor(0, 120, 200));
+            break;
+        case Glyph::Print:
+            p.setPen(QPen(dark, 1.5));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(9, 4, 14, 10));
+            p.setBrush(QColor(150, 150, 150));
+            p.drawRoundedRect(QRectF(4, 13, 24, 11), 2, 2);
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(9, 20, 14, 8));
+            break;
+        case Glyph::Exit:
+            p.setPen(QPen(dark, 2));
+            p.setBrush(QColor(150, 100, 60));
+            p.drawRect(QRectF(6, 4, 14, 24));
+            drawArrow(p, {14, 16}, {28, 16}, QColor(200, 30, 30));
+            break;
+        case Glyph::Port:
+            p.setPen(QPen(dark, 1.5));
+            p.setBrush(QColor(90, 90, 160));
+            p.drawPolygon(QPolygonF{{4, 10}, {28, 10}, {24, 22}, {8, 22}});
+            p.setBrush(Qt::yellow);
+            for (int i = 0; i < 5; ++i) p.drawEllipse(QPointF(9 + i * 3.5, 14), 1.2, 1.2);
+            for (int i = 0; i < 4; ++i) p.drawEllipse(QPointF(11 + i * 3.5, 18), 1.2, 1.2);
+            break;
+        case Glyph::Inputs:
+            drawArrow(p, {3, 16}, {20, 16}, QColor(0, 130, 0));
+            p.setPen(QPen(dark, 2));
+            p.drawLine(24, 6, 24, 26);
+            break;
+        case Glyph::Outputs:
+            p.setPen(QPen(dark, 2));
+            p.drawLine(6, 6, 6, 26);
+            drawArrow(p, {10, 16}, {28, 16}, QColor(200, 100, 0));
+            break;
+        case Glyph::Emulation:
+            drawSine(p, QRectF(3, 6, 26, 20), QColor(160, 0, 160));
+            break;
+        case Glyph::Offsets:
+            drawArrow(p, {11, 26}, {11, 6}, QColor(0, 100, 200));
+            drawArrow(p, {21, 6}, {21, 26}, QColor(0, 100, 200));
+            break;
+        case Glyph::Readings:
+            p.setPen(QPen(dark, 2));
+            p.setBrush(Qt::white);
+            p.drawPie(QRectF(3, 6, 26, 26), 0, 180 * 16);
+            p.setPen(QPen(QColor(200, 0, 0), 2.5));
+            p.drawLine(QPointF(16, 19), QPointF(24, 10));
+            break;
+        case Glyph::Alarm: {
+            p.setPen(QPen(dark, 1.5));
+            p.setBrush(QColor(240, 190, 20));
+            QPainterPath bell;
+            bell.moveTo(6, 24);
+            bell.cubicTo(9, 20, 8, 6, 16, 6);
+            bell.cubicTo(24, 6, 23, 20, 26, 24);
+            bell.closeSubpath();
+            p.drawPath(bell);
+            p.drawEllipse(QPointF(16, 26), 3, 3);
+            break;
         }
-    } else if (g == "tray") {
-        p.setPen(QPen(dark, 2));
-        p.drawLine(4, 27, 28, 27);
-        drawArrow(p, {16, 4}, {16, 22}, QColor(0, 100, 200));
-    } else if (g.rfind("channel", 0) == 0) {
-        static const QColor colours[] = {QColor(0, 170, 170), QColor(0, 0, 220), QColor(220, 0, 0),
-                                         QColor(0, 160, 0), QColor(190, 160, 0)};
-        const int k = std::clamp(g.back() - '1', 0, 4);
-        p.setBrush(colours[k]);
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(3, 3, 26, 26), 5, 5);
-        drawText(p, QString::number(k + 1), Qt::white, 20);
-    } else if (g == "help") {
-        p.setBrush(QColor(30, 100, 200));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(3, 3, 26, 26));
-        drawText(p, "?", Qt::white, 20);
-    } else if (g == "about") {
-        p.setBrush(QColor(30, 140, 80));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(3, 3, 26, 26));
-        drawText(p, "i", Qt::white, 20);
-    } else if (g == "restore") {
-        p.setPen(QPen(dark, 2));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(5, 7, 22, 18));
-        p.setBrush(QColor(30, 80, 170));
-        p.drawRect(QRectF(5, 7, 22, 4));
-    } else if (g == "app") {
-        p.setBrush(QColor(20, 20, 40));
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
-        drawSine(p, QRectF(4, 8, 24, 16), QColor(0, 255, 255));
+        case Glyph::Detail:
+            p.setPen(QPen(dark, 1.5));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(6, 4, 20, 24));
+            for (int i = 0; i < 4; ++i) p.drawLine(10, 10 + i * 5, 22, 10 + i * 5);
+            break;
+        case Glyph::Colours: {
+            const QColor cs[] = {Qt::red, QColor(0, 200, 0), Qt::blue, Qt::yellow};
+            for (int i = 0; i < 4; ++i) {
+                p.setBrush(cs[i]);
+                p.setPen(QPen(dark, 1));
+                p.drawEllipse(QRectF(4 + (i % 2) * 12, 4 + (i / 2) * 12, 12, 12));
+            }
+            break;
+        }
+        case Glyph::Tray:
+            p.setPen(QPen(dark, 2));
+            p.drawLine(4, 27, 28, 27);
+            drawArrow(p, {16, 4}, {16, 22}, QColor(0, 100, 200));
+            break;
+        case Glyph::Channel1:
+        case Glyph::Channel2:
+        case Glyph::Channel3:
+        case Glyph::Channel4:
+        case Glyph::Channel5: {
+            static const QColor colours[] = {QColor(0, 170, 170), QColor(0, 0, 220),
+                                             QColor(220, 0, 0), QColor(0, 160, 0),
+                                             QColor(190, 160, 0)};
+            const int k = static_cast<int>(g) - static_cast<int>(Glyph::Channel1);
+            p.setBrush(colours[k]);
+            p.setPen(Qt::NoPen);
+            p.drawRoundedRect(QRectF(3, 3, 26, 26), 5, 5);
+            drawText(p, QString::number(k + 1), Qt::white, 20);
+            break;
+        }
+        case Glyph::Help:
+            p.setBrush(QColor(30, 100, 200));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QRectF(3, 3, 26, 26));
+            drawText(p, "?", Qt::white, 20);
+            break;
+        case Glyph::About:
+            p.setBrush(QColor(30, 140, 80));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QRectF(3, 3, 26, 26));
+            drawText(p, "i", Qt::white, 20);
+            break;
+        case Glyph::Restore:
+            p.setPen(QPen(dark, 2));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(5, 7, 22, 18));
+            p.setBrush(QColor(30, 80, 170));
+            p.drawRect(QRectF(5, 7, 22, 4));
+            break;
+        case Glyph::App:
+            p.setBrush(QColor(20, 20, 40));
+            p.setPen(Qt::NoPen);
+            p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+            drawSine(p, QRectF(4, 8, 24, 16), QColor(0, 255, 255));
+            break;
+        case Glyph::None:
+        case Glyph::Count:
+            break;
     }
 }
 
 }  // namespace
 
-QIcon glyphIcon(const std::string& glyph) {
+QIcon glyphIcon(Glyph glyph) {
+    if (glyph == Glyph::None) return QIcon();
     QPixmap pm(kSize, kSize);
     pm.fill(Qt::transparent);
     {
@@ -177,7 +211,7 @@ QIcon glyphIcon(const std::string& glyph) {
 }
 
 QIcon applicationIcon() {
-    return glyphIcon("app");
+    return glyphIcon(Glyph::App);
 }
 
 }  // namespace zeadc

@@ -3,11 +3,13 @@
 // The program's own pictures for tool buttons, menu items and the tray, drawn in code.
 
 #include <QIcon>
-#include <string>
+
+#include "platform/Glyph.h"
 
 namespace zeadc {
 
-QIcon glyphIcon(const std::string& glyph);
+// No icon for Glyph::None.
+QIcon glyphIcon(Glyph glyph);
 QIcon applicationIcon();
 
 }  // namespace zeadc

@@ -1,6 +1,6 @@
 #include "qt/QtMessageBoxes.h"
 
-#include "app/Unit1.h"
+#include "window/MainWindow.h"
 
 namespace zeadc {
 

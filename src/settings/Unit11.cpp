@@ -1,11 +1,12 @@
 #include "settings/Unit11.h"
 
-#include <stdexcept>
-
-#include "app/MainWindow.h"
 #include "core/MeasurementState.h"
+#include "core/TickSteps.h"
 #include "platform/Conversions.h"
 #include "platform/Services.h"
+#include "settings/Unit7.h"
+#include "window/ColourPush.h"
+#include "window/MainWindow.h"
 
 namespace zeadc {
 
@@ -23,8 +24,7 @@ int indicatorLeft(int desktopWidth, int channel) {
 }
 
 TForm11::TForm11(WindowContext& ctx, int channel)
-    : Form("Form" + std::to_string(10 + channel), kIndicatorCaption),
-      Window(ctx.windows),
+    : FormWindow(ctx.windows, "Form" + std::to_string(10 + channel), kIndicatorCaption),
       FontDialog1(ctx.services.fonts),
       ctx_(ctx),
       channel_(channel) {
@@ -43,13 +43,19 @@ TForm11::TForm11(WindowContext& ctx, int channel)
 }
 
 void TForm11::wire() {
-    main_ = &ctx_.windows.get<MainWindow>();
+    main_ = ctx_.windows.get<MainWindow>();
+    readings_ = ctx_.windows.get<TForm7>();
+    ctx_.tick.indicator.at(static_cast<std::size_t>(channel_ - 1)) = [this] { tickStep(); };
+}
+
+void TForm11::tickStep() {
+    showReading(ctx_.state.ReadingValue[static_cast<std::size_t>(channel_ - 1)],
+                readings_->UnitText(channel_).text());
+    applyChannelColour();
 }
 
 void TForm11::FormCreate() {
-    const MeasurementState& st = ctx_.state;
-    applyChannelColour();
-    setColor(st.BackColor);
+    applyColours(ctx_.state, *this);
     const DesktopSize desktop = ctx_.services.desktop.size();
     Font f = Label1.font();
     f.pixelHeight = 0;
@@ -75,7 +81,7 @@ void TForm11::showReading(double reading, const std::string& unit) {
 }
 
 void TForm11::applyChannelColour() {
-    Label1.setFontColor(ctx_.state.ChannelColor[static_cast<std::size_t>(channel_ - 1)]);
+    applyColour(ctx_.state, *this, channelFont(channel_, Label1));
 }
 
 void TForm11::offerCommands(CommandHandlers& commands) {
@@ -85,24 +91,6 @@ void TForm11::offerCommands(CommandHandlers& commands) {
 void TForm11::colourUses(ColourUses& uses) {
     uses.push_back(channelFont(channel_, Label1));
     uses.push_back(backOfWindow());
-}
-
-std::array<TForm11*, 5> indicatorWindows(const Windows& windows) {
-    std::array<TForm11*, 5> found{};
-    for (Window* w : windows.list()) {
-        auto* indicator = dynamic_cast<TForm11*>(w);
-        if (!indicator) continue;
-        const int c = indicator->channel();
-        if (c < 1 || c > 5 || found[static_cast<std::size_t>(c - 1)])
-            throw std::logic_error("indicator window of channel " + std::to_string(c) +
-                                   " doubled or out of range");
-        found[static_cast<std::size_t>(c - 1)] = indicator;
-    }
-    for (std::size_t k = 0; k < found.size(); ++k)
-        if (!found[k])
-            throw std::logic_error("indicator window of channel " + std::to_string(k + 1) +
-                                   " not registered");
-    return found;
 }
 
 }  // namespace zeadc

@@ -7,14 +7,15 @@
 #include <array>
 #include <string>
 
-#include "app/Window.h"
 #include "platform/Controls.h"
 #include "platform/FontDialog.h"
 #include "platform/Form.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
 class MainWindow;
+class TForm7;
 
 inline constexpr const char* kIndicatorCaption = " канал";
 
@@ -25,7 +26,7 @@ int indicatorFontSize(int desktopWidth);
 // Where the indicator of a channel (1..5) starts: the start of its fifth of the desktop.
 int indicatorLeft(int desktopWidth, int channel);
 
-class TForm11 : public Form, public Window {
+class TForm11 : public FormWindow {
   public:
     static constexpr int kDesignWidth = 105;
     static constexpr int kDesignHeight = 40;
@@ -35,7 +36,6 @@ class TForm11 : public Form, public Window {
     int channel() const { return channel_; }
 
     // Window.
-    Form& form() override { return *this; }
     void wire() override;
     void create(const SettingsRecord*) override { FormCreate(); }
     void offerCommands(CommandHandlers& commands) override;
@@ -48,7 +48,9 @@ class TForm11 : public Form, public Window {
     // The main window's toggle: hidden when shown, else shown.
     void toggle();
 
-    // The tick's step 9: the reading with its unit, then the channel colour.
+    // Its step of the tick: the reading and the unit of the readings window, then the
+    // channel colour.
+    void tickStep();
     void showReading(double reading, const std::string& unit);
     void applyChannelColour();
 
@@ -58,11 +60,8 @@ class TForm11 : public Form, public Window {
   private:
     WindowContext& ctx_;
     const int channel_;
-    MainWindow* main_ = nullptr;
+    Link<MainWindow> main_;
+    Link<TForm7> readings_;
 };
-
-// The five indicator windows by channel. Throws when one is missing or doubled: a
-// wiring error found at start-up.
-std::array<TForm11*, 5> indicatorWindows(const Windows& windows);
 
 }  // namespace zeadc

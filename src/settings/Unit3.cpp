@@ -1,8 +1,8 @@
 #include "settings/Unit3.h"
 
-#include "app/ColourPush.h"
 #include "core/TickSteps.h"
 #include "platform/Services.h"
+#include "window/ColourPush.h"
 
 namespace zeadc {
 
@@ -38,8 +38,7 @@ std::string channelCaption(int channel) {
 }
 
 TForm3::TForm3(WindowContext& ctx)
-    : Form("Form3", "Выбор входов и каналов"),
-      Window(ctx.windows),
+    : FormWindow(ctx.windows, "Form3", "Выбор входов и каналов"),
       CheckBoxes(fiveNamed<CheckBox>("CheckBox", "-й вход")),
       GroupBoxes(fiveNamed<GroupBox>("GroupBox")),
       RadioButtons(radioButtons(std::make_index_sequence<kRows * kColumns>())),

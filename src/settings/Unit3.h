@@ -9,15 +9,15 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Random.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
-class TForm3 : public Form, public Window {
+class TForm3 : public FormWindow {
   public:
     static constexpr int kWidth = 258;
     static constexpr int kHeight = 211;
@@ -29,7 +29,6 @@ class TForm3 : public Form, public Window {
 
     explicit TForm3(WindowContext& ctx);
 
-    Form& form() override { return *this; }
     void wire() override;
     void create(const SettingsRecord*) override { FormCreate(); }
     void offerCommands(CommandHandlers& commands) override;

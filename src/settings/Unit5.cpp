@@ -1,9 +1,9 @@
 #include "settings/Unit5.h"
 
-#include "app/ColourPush.h"
-#include "app/MainWindow.h"
 #include "platform/Conversions.h"
 #include "platform/Services.h"
+#include "window/ColourPush.h"
+#include "window/MainWindow.h"
 
 namespace zeadc {
 
@@ -36,8 +36,7 @@ constexpr int kBackButton = 6;
 }  // namespace
 
 TForm5::TForm5(WindowContext& ctx)
-    : Form("Form5", "Настройка цвета"),
-      Window(ctx.windows),
+    : FormWindow(ctx.windows, "Form5", "Настройка цвета"),
       Labels(
           fiveNamed<Label>(1, "Label", [](int c) { return "Канал " + std::to_string(c) + "-й"; })),
       UpDowns(upDowns()),
@@ -56,7 +55,7 @@ TForm5::TForm5(WindowContext& ctx)
     }
     for (int n = 1; n <= static_cast<int>(SpeedButtons.size()); ++n) {
         Button& button = SpeedButtons[static_cast<std::size_t>(n - 1)];
-        button.setGlyph("colours");
+        button.setGlyph(Glyph::Colours);
         button.onClick = [this, n] { SpeedButtonClick(n); };
     }
     Button1.onClick = [this] { Button1Click(); };
@@ -82,7 +81,7 @@ void TForm5::layOut() {
 }
 
 void TForm5::wire() {
-    main_ = &ctx_.windows.get<MainWindow>();
+    main_ = ctx_.windows.get<MainWindow>();
 }
 
 void TForm5::FormCreate() {

@@ -7,17 +7,17 @@
 #include <array>
 #include <string>
 
-#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Form.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
 class MainWindow;
 
-class TForm5 : public Form, public Window {
+class TForm5 : public FormWindow {
   public:
     static constexpr int kWidth = 218;
     static constexpr int kHeight = 321;
@@ -25,7 +25,6 @@ class TForm5 : public Form, public Window {
 
     explicit TForm5(WindowContext& ctx);
 
-    Form& form() override { return *this; }
     void wire() override;
     void create(const SettingsRecord*) override { FormCreate(); }
     void offerCommands(CommandHandlers& commands) override;
@@ -57,7 +56,7 @@ class TForm5 : public Form, public Window {
     ColourUse::Source sourceOfButton(int button) const;
 
     WindowContext& ctx_;
-    MainWindow* main_ = nullptr;
+    Link<MainWindow> main_;
 };
 
 }  // namespace zeadc

@@ -1,8 +1,9 @@
 #include "settings/Unit6.h"
 
-#include "app/ColourPush.h"
 #include "platform/Conversions.h"
 #include "platform/Services.h"
+#include "settings/SettingsRecord.h"
+#include "window/ColourPush.h"
 
 namespace zeadc {
 
@@ -37,8 +38,7 @@ std::string offsetVoltsText(std::int32_t fullScaleVolts, std::int32_t offsetStep
 }
 
 TForm6::TForm6(WindowContext& ctx)
-    : Form("Form6", "Смещения"),
-      Window(ctx.windows),
+    : FormWindow(ctx.windows, "Form6", "Смещения"),
       Labels(channelNames()),
       UpDowns(upDowns()),
       VoltLabels(voltLabels()),

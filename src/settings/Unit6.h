@@ -7,14 +7,14 @@
 #include <array>
 #include <string>
 
-#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
-class TForm6 : public Form, public Window {
+class TForm6 : public FormWindow {
   public:
     static constexpr int kWidth = 194;
     static constexpr int kHeight = 226;
@@ -22,7 +22,6 @@ class TForm6 : public Form, public Window {
 
     explicit TForm6(WindowContext& ctx);
 
-    Form& form() override { return *this; }
     // FormCreate loads the stored positions itself, after placing and colouring.
     void create(const SettingsRecord* stored) override { FormCreate(stored); }
     void load(const SettingsRecord& record) override;

@@ -8,7 +8,7 @@
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
 #include "platform/Services.h"
-#include "settings/Unit11.h"
+#include "window/ColourPush.h"
 
 namespace zeadc {
 
@@ -51,8 +51,7 @@ Font boldPixels(int pixels) {
 }  // namespace
 
 TForm7::TForm7(WindowContext& ctx)
-    : Form("Form7", "Показания"),
-      Window(ctx.windows),
+    : FormWindow(ctx.windows, "Form7", "Показания"),
       ChannelHeader(channelHeaders()),
       VoltsHeader(captions(7, "Напр.")),
       ValueHeader(captions(12, "Знач.")),
@@ -91,19 +90,14 @@ void TForm7::layOut() {
 }
 
 void TForm7::wire() {
-    indicators_ = indicatorWindows(ctx_.windows);
-    ctx_.tick.readings = [this] { Button2.click(); };
-    ctx_.tick.indicators = [this] { writeIndicators(); };
+    ctx_.tick.readings = [this] { Button2Click(); };
 }
 
 void TForm7::FormCreate(const SettingsRecord* stored) {
     state_.ReadingValue.fill(1.0);
     const DesktopSize screen = ctx_.services.desktop.size();
     placeLowCentre(screen.width, screen.height);
-    for (int c = 1; c <= kChannels; ++c)
-        ChannelHeader[static_cast<std::size_t>(c - 1)].setFontColor(
-            state_.ChannelColor[static_cast<std::size_t>(c - 1)]);
-    setColor(state_.BackColor);
+    applyColours(state_, *this);
     for (int c = 1; c <= kChannels; ++c) UpperVolts(c).setText(state_.FullScaleEdit.text());
     // The identity: 0 V reads 0, full scale reads the full-scale number.
     for (int c = 1; c <= kChannels; ++c) {
@@ -167,20 +161,13 @@ void TForm7::scaleChannel(int c) {
     volatile const long double k = (upperValue - lowerValue) / (upperVolts - lowerVolts);
     throwOnMathFlags(std::fetestexcept(kMathFlags));
     // The tick has just written this field; strict, so a foreign text stops the tick.
-    const long double x = strToFloat(state_.ChannelEdit[static_cast<std::size_t>(c - 1)].text());
+    const long double x = state_.channelVolts(c);
     std::feclearexcept(FE_ALL_EXCEPT);
     const long double a = k * x;
     const long double b = k * upperVolts - upperValue;
     volatile const double reading = static_cast<double>(a - b);
     throwOnMathFlags(std::fetestexcept(kMathFlags));
     state_.ReadingValue[static_cast<std::size_t>(c - 1)] = reading;
-}
-
-void TForm7::writeIndicators() {
-    for (int c = 1; c <= kChannels; ++c)
-        indicators_[static_cast<std::size_t>(c - 1)]->showReading(
-            state_.ReadingValue[static_cast<std::size_t>(c - 1)], UnitText(c).text());
-    for (TForm11* indicator : indicators_) indicator->applyChannelColour();
 }
 
 void TForm7::offerCommands(CommandHandlers& commands) {

@@ -2,23 +2,21 @@
 
 // TForm7, "Показания": per channel a straight line through two calibration points that
 // turns the channel's volts into the operator's units, and the unit text the indicators
-// show after the reading. The tick clicks the hidden "Применить" every time, so an edit
-// acts from the next tick on. Closing the window writes the settings file (sohr).
+// show after the reading. The tick runs the hidden "Применить"'s handler every time, so an
+// edit acts from the next tick on. Closing the window writes the settings file (sohr).
 
 #include <array>
 #include <string>
 
-#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "settings/SettingsRecord.h"
+#include "window/Window.h"
 
 namespace zeadc {
 
-class TForm11;
-
-class TForm7 : public Form, public Window {
+class TForm7 : public FormWindow {
   public:
     static constexpr int kWidth = 491;
     static constexpr int kHeight = 203;
@@ -26,7 +24,6 @@ class TForm7 : public Form, public Window {
     explicit TForm7(WindowContext& ctx);
 
     // Window.
-    Form& form() override { return *this; }
     void wire() override;
     void create(const SettingsRecord* stored) override { FormCreate(stored); }
     void load(const SettingsRecord& r) override { zagr(r); }
@@ -48,9 +45,6 @@ class TForm7 : public Form, public Window {
     void Button2Click();
     // Closing by "ОК" or by the close box. A failed write leaves the window open.
     void FormClose();
-
-    // The tick's step 9: every indicator's reading and unit, then their colours.
-    void writeIndicators();
 
     // The fields of channel c (1..5).
     Edit& UpperVolts(int c) { return field(c, 0); }
@@ -84,7 +78,6 @@ class TForm7 : public Form, public Window {
 
     WindowContext& ctx_;
     MeasurementState& state_;
-    std::array<TForm11*, kChannels> indicators_{};
 };
 
 }  // namespace zeadc

@@ -12,6 +12,7 @@
 #include "platform/Controls.h"
 #include "platform/Conversions.h"
 #include "platform/Services.h"
+#include "settings/SettingsRecord.h"
 #include "support/WindowHarness.h"
 
 namespace zeadc::test {

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "app/AppFixture.h"
-#include "app/Window.h"
+#include "settings/SettingsRecord.h"
 #include "settings/Unit5.h"
+#include "window/Window.h"
 
 namespace zeadc::test {
 namespace {
@@ -148,6 +149,49 @@ TEST_F(ColourPushTest, AChosenColourReachesEveryRowAtOnce) {
             EXPECT_EQ(shownColour(*w, row), expected(row)) << row;
         }
     }
+}
+
+// Creation colours every window from what it declares and from nothing else: with a stored
+// record of colours no default has, each row of the table shows its stored colour, and no
+// other control or window shows any of them.
+TEST_F(ColourPushTest, CreationColoursExactlyTheRowsOfTheTableFromTheStoredRecord) {
+    SettingsRecord r = defaultSettingsRecord();
+    const Color stored[] = {rgb(101, 2, 3),   rgb(111, 12, 13), rgb(121, 22, 23), rgb(131, 32, 33),
+                            rgb(141, 42, 43), rgb(151, 52, 53), rgb(161, 62, 63)};
+    for (std::size_t k = 0; k < 5; ++k) r.ChannelColor[k] = static_cast<std::int32_t>(stored[k]);
+    r.BackColor = static_cast<std::int32_t>(stored[5]);
+    r.GridColor = static_cast<std::int32_t>(stored[6]);
+    writeSettingsFile(kSettingsFileName, r);
+    start();
+    const std::vector<Shown> table = colourTable();
+    for (const Shown& row : table) {
+        Window* w = registered(row.form);
+        ASSERT_NE(w, nullptr) << row;
+        const Color expected = row.source == Source::Channel ? stored[row.channel - 1]
+                               : row.source == Source::Back  ? stored[5]
+                                                             : stored[6];
+        EXPECT_EQ(shownColour(*w, row), expected) << row;
+    }
+    const std::set<Color> storedColours(std::begin(stored), std::end(stored));
+    auto inTable = [&](const std::string& form, const std::string& control, Part part) {
+        for (const Shown& row : table)
+            if (row.form == form && row.control == control && row.part == part) return true;
+        return false;
+    };
+    std::vector<std::string> strays;
+    auto check = [&](const Form& f, const std::string& control, Part part, Color shown) {
+        if (!inTable(f.name(), control, part) && storedColours.count(shown))
+            strays.push_back(f.name() + "." + (control.empty() ? "(window)" : control));
+    };
+    for (Window* w : project->windows()) {
+        const Form& f = w->form();
+        check(f, "", Part::Background, f.color());
+        for (const Control* c : f.controls()) {
+            check(f, c->name(), Part::Font, c->fontColor());
+            check(f, c->name(), Part::Background, c->color());
+        }
+    }
+    EXPECT_TRUE(strays.empty()) << ::testing::PrintToString(strays);
 }
 
 TEST_F(ColourPushTest, ACancelledChoiceChangesNoWindow) {

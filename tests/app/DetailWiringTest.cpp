@@ -4,6 +4,7 @@
 #include "detail_log/DetailFile.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "settings/SettingsRecord.h"
 
 namespace zeadc::test {
 namespace {

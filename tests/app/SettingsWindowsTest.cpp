@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "AppFixture.h"
+#include "settings/SettingsRecord.h"
 
 namespace zeadc::test {
 namespace {

@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "app/Commands.h"
+#include "window/Commands.h"
 
 #include <algorithm>
 #include <iterator>
@@ -75,6 +75,21 @@ TEST_F(Shell, EveryCommandHasItsHandlerOrIsVisiblyNotBuiltYet) {
     CommandHandlers handlers;
     handlers.offer(Command::N2Click, [] {});
     EXPECT_THROW(handlers.offer(Command::N2Click, [] {}), std::logic_error);
+}
+
+// A command no window offers stops start-up by its name, unless it is listed as not built yet.
+TEST(CommandHandlers, ACommandOfferedByNoWindowIsNamed) {
+    CommandHandlers handlers;
+    for (const CommandInfo& c : commandTable())
+        if (c.command != Command::N38Click) handlers.offer(c.command, [] {});
+    try {
+        handlers.checkEveryCommandOffered({});
+        ADD_FAILURE() << "a command offered by no window went unnoticed";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("N38Click"), std::string::npos) << e.what();
+    }
+    const Command notBuiltYet[] = {Command::N38Click};
+    EXPECT_NO_THROW(handlers.checkEveryCommandOffered(notBuiltYet));
 }
 
 TEST_F(Shell, TrayHideRestoreAndMenu) {

@@ -1,6 +1,10 @@
 #include "AppFixture.h"
 #include "support/WindowHarness.h"
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 namespace zeadc::test {
 namespace {
 
@@ -80,6 +84,29 @@ TEST_F(Tick, StartStopAndEmulationCommands) {
     run([&] { p.Form1.N23Click(); });
     scheduler.advance(10);  // the interval is the field's 10 ms by now
     EXPECT_EQ(p.Form1.tick().EmuPhase, phase + 0.5);
+}
+
+// The one list of steps covers every member of the three step structures, each by its own
+// name, so a step left empty is always found at start-up.
+TEST(TickSteps, TheOneListCoversEveryStepByItsOwnName) {
+    TickSteps t;
+    AlarmTickSteps a;
+    DetailSteps d;
+    std::set<std::string> names;
+    std::set<const void*> steps;
+    std::size_t bytes = 0;
+    forEachStep(t, a, d, [&](const std::string& name, auto& step) {
+        names.insert(name);
+        steps.insert(&step);
+        bytes += sizeof(step);
+    });
+    EXPECT_EQ(bytes, sizeof(TickSteps) + sizeof(AlarmTickSteps) + sizeof(DetailSteps));
+    EXPECT_EQ(names.size(), steps.size());
+    EXPECT_EQ(missingSteps(t, a, d).size(), names.size());
+    t.indicator[2] = [] {};
+    const auto missing = missingSteps(t, a, d);
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "tick.indicator3"), 0);
+    EXPECT_EQ(missing.size(), names.size() - 1);
 }
 
 TEST(TickSteps, SwitchedOffInputShowsOnlyItsOffset) {

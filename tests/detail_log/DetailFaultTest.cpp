@@ -18,6 +18,9 @@ namespace {
 using test::at;
 using V = std::vector<std::string>;
 
+// A child's errors have nowhere to go; it is judged by the file it leaves.
+void ignoreReports(const std::string&) {}
+
 class DetailFaultTest : public test::DetailLogFixture {
   protected:
     DetailFaultTest() : DetailLogFixture(false) {}
@@ -124,7 +127,8 @@ TEST_F(DetailFaultTest, AProcessKilledWhileRecordingLosesNoRowASecondOld) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            DetailLog child{state, clock, {[] { return true; }, [] { return true; }}, {}};
+            DetailLog child{
+                state, clock, {[] { return true; }, [] { return true; }}, ignoreReports};
             for (int i = next;; ++i) {
                 state.ChannelEdit[0].setText(std::to_string(i / 1000));
                 state.ChannelEdit[1].setText(std::to_string(i % 1000));
@@ -145,7 +149,8 @@ TEST_F(DetailFaultTest, AProcessKilledWhileRecordingLosesNoRowASecondOld) {
         if (kill == kills - 1) clock.set(at(2008, 3, 16));
         {
             // The next start: its block close comes after what the journal held.
-            DetailLog restart{state, clock, {[] { return true; }, [] { return true; }}, {}};
+            DetailLog restart{
+                state, clock, {[] { return true; }, [] { return true; }}, ignoreReports};
             restart.CloseDetailBlock();
             ASSERT_TRUE(restart.flush());
         }

@@ -275,7 +275,7 @@ TEST_F(DetailLogTest, RowsPostedFasterThanWritesAllArrive) {
         state,
         clock,
         {[] { return true; }, [] { return true; }},
-        {},
+        [](const std::string&) {},
         DetailWriter::Options{.restFactor = 50.0, .retryRest = std::chrono::milliseconds(0)}};
     for (int i = 0; i < 2000; ++i) {
         clock.set(at(2008, 3, 15, 12, i / 60, i % 60));

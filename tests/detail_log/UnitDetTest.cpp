@@ -2,15 +2,16 @@
 
 #include <filesystem>
 
-#include "app/MainWindow.h"
 #include "core/TickSteps.h"
 #include "detail_log/UnitDet.h"
 #include "platform/Conversions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "settings/SettingsRecord.h"
 #include "support/StandInMainWindow.h"
 #include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
+#include "window/MainWindow.h"
 
 namespace zeadc::test {
 namespace {

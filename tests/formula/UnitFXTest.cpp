@@ -88,6 +88,8 @@ TEST_F(FormulaEditor, FileAtCreationAndAfterLeaving) {
          cp1251("ЖЖЖЖЖЖЖЖЖЖЖЖv1*2\r\n\n\r\r\n123456789012v5"),
          headsFile({"v1*2", "", "", "", "v5"})},
     };
+    // Wired as in the program, so leaving restarts the main window's timers.
+    fx.wire();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(kFormulasFileName);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "formula/UnitFX.h"
+#include "settings/SettingsRecord.h"
 #include "support/WindowFixture.h"
 
 namespace zeadc::test {

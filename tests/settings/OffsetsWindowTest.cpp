@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "settings/SettingsRecord.h"
 #include "settings/SettingsWindowFixture.h"
 #include "settings/Unit6.h"
 

@@ -3,6 +3,7 @@
 #include "app/AppFixture.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "settings/SettingsRecord.h"
 #include "settings/Unit11.h"
 #include "settings/Unit7.h"
 

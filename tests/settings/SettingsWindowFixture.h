@@ -3,8 +3,8 @@
 // The settings windows on the window fixture, with the real colour push over the
 // registered windows.
 
-#include "app/ColourPush.h"
 #include "support/WindowFixture.h"
+#include "window/ColourPush.h"
 
 namespace zeadc::test {
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/ShellView.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatcher.h"
 #include "platform/FontDialog.h"
 #include "platform/Services.h"
+#include "window/ShellView.h"
 
 namespace zeadc::test {
 

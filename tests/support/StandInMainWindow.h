@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "app/MainWindow.h"
-#include "app/Window.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
+#include "window/MainWindow.h"
+#include "window/Window.h"
 
 namespace zeadc::test {
 

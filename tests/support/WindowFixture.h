@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/MainWindow.h"
-#include "app/Window.h"
 #include "platform/Conversions.h"
+#include "settings/SettingsRecord.h"
 #include "support/StandInMainWindow.h"
 #include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
+#include "window/MainWindow.h"
+#include "window/Window.h"
 
 namespace zeadc::test {
 

@@ -6,24 +6,25 @@
 // up others.
 
 #include <string>
+#include <type_traits>
 
-#include "app/Window.h"
 #include "core/MeasurementState.h"
 #include "core/StripChart.h"
 #include "core/TickSteps.h"
 #include "device/DeviceLink.h"
 #include "platform/Clock.h"
 #include "support/FakeServices.h"
+#include "window/Window.h"
 
 namespace zeadc::test {
 
 struct WindowHarness : FakeServices {
     WindowHarness() {
-        auto nothing = [] {};
+        forEachStep(tick, alarmTick, detail, [](const std::string&, auto& step) {
+            using Step = std::decay_t<decltype(step)>;
+            step = Step([](auto&&...) { return typename Step::result_type(); });
+        });
         tick.inputOn = [](int) { return true; };
-        tick.formulas = tick.chart = tick.readings = tick.indicators = nothing;
-        alarmTick.proverka = alarmTick.skorost = alarmTick.bandCheck = nothing;
-        detail.closeDetailBlock = detail.closeDetailBlockUnchecked = nothing;
     }
 
     MeasurementState state;

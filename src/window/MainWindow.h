@@ -1,7 +1,7 @@
 #pragma once
 
 // What other windows may use of the main window, looked up in their wire() as
-// windows.get<MainWindow>(). Interface only, so window folders need not link app/.
+// windows.get<MainWindow>(): the main window itself lives above every window folder.
 
 #include <functional>
 #include <string>
@@ -11,6 +11,9 @@
 #include "platform/Timer.h"
 
 namespace zeadc {
+
+// The main window's caption, which the application's boxes and the tray carry too.
+inline constexpr const char* kMainCaption = "ЗЕ-VED1 зелонский АЦП";
 
 class MainWindow {
   public:

@@ -3,8 +3,8 @@
 // Applies the shared colours of MeasurementState to the controls the windows declare.
 // Header only, so a window's creation handler can colour itself the same way.
 
-#include "app/Window.h"
 #include "core/MeasurementState.h"
+#include "window/Window.h"
 
 namespace zeadc {
 

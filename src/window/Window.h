@@ -4,18 +4,19 @@
 // start-up object (Project1) keeps them in one list in start-up order and loops over
 // it for the views, creation, settings, commands and colours.
 //
-// This header is interface only: window folders include it without linking app/.
+// The window API sits below every window folder and above core/: it knows the settings
+// record, the link and the chart only by name.
 
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
-#include "app/Commands.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
-#include "settings/SettingsRecord.h"
+#include "window/Commands.h"
 
 namespace zeadc {
 
@@ -36,6 +37,7 @@ struct DetailSteps;
 class DeviceLink;
 class StripChart;
 struct PictureServices;
+struct SettingsRecord;
 
 // The front end's services.
 struct Services {
@@ -79,15 +81,14 @@ inline ColourUse backOfWindow() {
 }
 
 // The handlers the windows offer for the commands of the command table. Each command
-// has at most one handler; offering a second is a wiring error at start-up.
+// has exactly one handler: one offered twice, or by no window, stops start-up by its name.
 class CommandHandlers {
   public:
-    void offer(Command c, std::function<void()> handler) {
-        auto& slot = handlers_.at(index(c));
-        if (slot) throw std::logic_error("command offered twice: #" + std::to_string(index(c)));
-        slot = std::move(handler);
-    }
-    // Empty when no window offers it (its window is not part of the program yet).
+    void offer(Command c, std::function<void()> handler);
+    // Throws naming the first command no window offered, unless it is one of those whose
+    // window is not part of the program yet.
+    void checkEveryCommandOffered(std::span<const Command> notBuiltYet) const;
+    // Empty only for a command whose window is not part of the program yet.
     const std::function<void()>& handler(Command c) const { return handlers_.at(index(c)); }
 
   private:
@@ -169,6 +170,35 @@ class Window {
     virtual void offerCommands(CommandHandlers&) {}
     // Every control that shows one of the shared colours. Pure: a window must say.
     virtual void colourUses(ColourUses& uses) = 0;
+};
+
+// A window that is one form with its controls: the form is the window itself.
+class FormWindow : public Form, public Window {
+  public:
+    FormWindow(Windows& registry, std::string name, std::string caption)
+        : Form(std::move(name), std::move(caption)), Window(registry) {}
+    Form& form() override { return *this; }
+};
+
+// Another window or part, looked up once in wire(), before any handler runs: from then on
+// it is there, so a handler uses it without asking. Used before wiring, it throws.
+template <typename T>
+class Link {
+  public:
+    Link& operator=(T& target) {
+        target_ = &target;
+        return *this;
+    }
+    T& operator*() const { return get(); }
+    T* operator->() const { return &get(); }
+
+  private:
+    T& get() const {
+        if (!target_)
+            throw std::logic_error(std::string("link used before wiring: ") + typeid(T).name());
+        return *target_;
+    }
+    T* target_ = nullptr;
 };
 
 }  // namespace zeadc

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Glyph.h"
+
 namespace zeadc {
 
 // Named after the main window's handler of each command.
@@ -44,7 +46,7 @@ struct CommandInfo {
     std::string_view menuItem;  // caption in its menu; empty when not in a menu
     std::string_view toolHint;  // hint of its tool button; empty when none
     std::string_view trayItem;  // caption in the tray menu; empty when none
-    std::string_view glyph;     // picture name
+    Glyph glyph;                // its picture
 };
 
 struct MenuInfo {
@@ -61,11 +63,7 @@ const std::vector<Command>& toolBar();
 inline constexpr int kToolBarRightButtons = 3;
 // Top to bottom.
 const std::vector<Command>& trayMenu();
-// The indicator toggle of channel k (1..5). Inline: window folders use it without linking app/.
-inline Command indicatorCommand(int channel) {
-    constexpr Command toggles[] = {Command::N15Click, Command::N21Click, Command::N31Click,
-                                   Command::N41Click, Command::N51Click};
-    return toggles[(channel - 1) % 5];
-}
+// The indicator toggle of channel k (1..5).
+Command indicatorCommand(int channel);
 
 }  // namespace zeadc
