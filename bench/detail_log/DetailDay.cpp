@@ -28,6 +28,7 @@
 #include "platform/Conversions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "support/Dates.h"
 #include "support/FakeDetailDisk.h"
 
 using namespace zeadc;
@@ -42,7 +43,7 @@ double ms(Steady::duration d) {
 }
 
 DateTime secondOfDay(int s) {
-    return DateTime{2008, 3, 15, s / 3600, (s / 60) % 60, s % 60, 0, 7};
+    return test::at(2008, 3, 15, s / 3600, (s / 60) % 60, s % 60);
 }
 
 std::string rowAt(int s) {
