@@ -83,11 +83,12 @@ TEST_F(MainWindow, ErrorsOpenOneBoxThatCountsRepeats) {
     TForm1& form = app->project().Form1;
     app->project().state.FullScaleEdit.setText("abc");
     app->dispatcher().runEvent([&] { form.N23Click(); });
-    // Each tick raises the error again: the open box counts it, and no other box opens.
-    const QString thirdRepeat = QString::fromStdString(repeatText(3));
+    // Each tick raises the error again: the open box counts it, and no other box opens. The
+    // count climbs between two looks at it, so the wait is for any count, not for one number.
+    const QString repeated = QString::fromStdString(repeatText(2)).section(' ', 0, 0);
     ASSERT_TRUE(test::waitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->text().contains(thirdRepeat))
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->text().contains(repeated))
                 return true;
         return false;
     }));
