@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test; then builds the
-# Qt-free core once more under AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs its tests again.
+# Everything CI checks, in this order, and how long each part took:
+#  1. the format of every C++ source (scripts/check-format.sh);
+#  2. the whole build, warnings as errors, and every test;
+#  3. the Qt-free core once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+#     and its tests again;
+#  4. the parts that run threads (the detail writer, the tone queue) under ThreadSanitizer,
+#     and their tests again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,13 +16,47 @@ export CTEST_OUTPUT_ON_FAILURE=1
 # Tests open windows on Qt's offscreen platform; no display is needed.
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEADC_WERROR=ON \
-  -DZEADC_QT=ON -DZEADC_BENCHMARKS=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --timeout 300
+took=()
+# part NAME COMMAND...: runs the command and notes how long it took.
+part() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  local s=$((SECONDS - start))
+  took+=("$(printf '%-46s %2dm%02ds' "$name" $((s / 60)) $((s % 60)))")
+  echo "== $name: $((s / 60))m$((s % 60))s"
+}
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEADC_WERROR=ON \
-  -DZEADC_QT=OFF -DZEADC_BENCHMARKS=OFF -DZEADC_SANITIZE=ON
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+configure_and_build() {  # FOLDER [TARGET...] -- CMAKE-OPTION...
+  local folder=$1 targets=()
+  shift
+  while [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
+  shift
+  cmake -S . -B "$folder" -G Ninja -DZEADC_WERROR=ON "$@" > /dev/null
+  cmake --build "$folder" -j "$jobs" "${targets[@]}"
+}
+
+part "format" bash scripts/check-format.sh
+
+part "build" configure_and_build build -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEADC_QT=ON \
+  -DZEADC_BENCHMARKS=ON
+part "tests" ctest --test-dir build -j "$jobs" --timeout 300
+
+# The sanitizer builds compile their sources in batches (a unity build), so that the headers
+# the files of a batch share are read and instrumented once, not once a file.
+part "ASan+UBSan build" configure_and_build build-asan -- -DCMAKE_BUILD_TYPE=Debug \
+  -DZEADC_QT=OFF -DZEADC_BENCHMARKS=OFF -DZEADC_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON
+part "ASan+UBSan tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --timeout 600
+
+# Only the tests of the parts with threads of their own: the detail writer, the tone queue.
+part "TSan build" configure_and_build build-tsan detail_log_test platform_test -- \
+  -DCMAKE_BUILD_TYPE=Debug -DZEADC_QT=OFF -DZEADC_BENCHMARKS=OFF -DZEADC_TSAN=ON \
+  -DCMAKE_UNITY_BUILD=ON
+part "TSan tests" env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan -j "$jobs" --timeout 600 -L 'detail_log|platform'
+
+echo
+echo "How long each part took:"
+printf '  %s\n' "${took[@]}"
+printf '  %-46s %2dm%02ds\n' "in all, the install check included" $((SECONDS / 60)) $((SECONDS % 60))

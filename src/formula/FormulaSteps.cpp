@@ -18,7 +18,7 @@ using Leaf = FormulaSteps::Leaf;
 using Function = FormulaSteps::Function;
 
 // What an operand is: a step below, a leaf, or two leaves joined by + - * /.
-enum class Form { Step, Leaf, Add, Subtract, Multiply, Divide };
+enum class Form { StepBelow, OneLeaf, Add, Subtract, Multiply, Divide };
 constexpr std::size_t kForms = 6;
 enum class Op { Add, Subtract, Multiply, Divide };
 constexpr std::size_t kOps = 4;
@@ -47,9 +47,9 @@ ZEADC_IN_STEP long double apply(long double l, long double r) {
 
 template <Form form>
 ZEADC_IN_STEP long double valueOf(const Operand& o, const long double* v, const long double* k) {
-    if constexpr (form == Form::Step) {
+    if constexpr (form == Form::StepBelow) {
         return o.step->function(*o.step, v, k);
-    } else if constexpr (form == Form::Leaf) {
+    } else if constexpr (form == Form::OneLeaf) {
         return FormulaSteps::leaf(o.x, v, k);
     } else {
         constexpr auto op = static_cast<Op>(static_cast<int>(form) - static_cast<int>(Form::Add));
@@ -67,7 +67,7 @@ template <Op op, Form left, Form right>
 long double binary(const Step& s, const long double* v, const long double* k) {
     long double l = 0;
     long double r = 0;
-    if constexpr (right == Form::Step && left != Form::Step) {
+    if constexpr (right == Form::StepBelow && left != Form::StepBelow) {
         r = valueOf<right>(s.right, v, k);
         l = valueOf<left>(s.left, v, k);
     } else {
@@ -88,7 +88,7 @@ long double negation(const Step& s, const long double* v, const long double* k) 
 // A leaf argument is read where it lies, so that the library gets it from memory.
 template <std::uint32_t kind, Form form>
 long double function(const Step& s, const long double* v, const long double* k) {
-    if constexpr (form == Form::Leaf) {
+    if constexpr (form == Form::OneLeaf) {
         const long double& x = FormulaSteps::leaf(s.left.x, v, k);
         if (stops(x)) return kStopped;
         readAgainFromMemory();
@@ -195,7 +195,7 @@ class StepBuilder {
         if (depth > FormulaSteps::kMaxDepth) return false;
         if (isLeaf(node)) {
             operand.x = leafOf(node);
-            form = Form::Leaf;
+            form = Form::OneLeaf;
             return true;
         }
         const auto op = opOf(node.kind);
@@ -206,8 +206,8 @@ class StepBuilder {
             return true;
         }
         Step step;
-        Form left = Form::Leaf;
-        Form right = Form::Leaf;
+        Form left = Form::OneLeaf;
+        Form right = Form::OneLeaf;
         if (!build(*node.left, depth + 1, step.left, left)) return false;
         if (node.right && !build(*node.right, depth + 1, step.right, right)) return false;
         const auto l = static_cast<std::size_t>(left);
@@ -224,7 +224,7 @@ class StepBuilder {
         }
         steps_.push_back(step);
         operand.step = &steps_.back();
-        form = Form::Step;
+        form = Form::StepBelow;
         return true;
     }
 
@@ -246,9 +246,9 @@ std::optional<FormulaSteps> FormulaSteps::of(const ExprNode& tree) {
     steps.steps_.reserve(nodesOf(tree) + 1);
     StepBuilder builder(steps.steps_);
     Operand root;
-    Form form = Form::Leaf;
+    Form form = Form::OneLeaf;
     if (!builder.build(tree, 0, root, form)) return std::nullopt;
-    if (form == Form::Step) {
+    if (form == Form::StepBelow) {
         steps.root_ = root.step;
     } else {
         steps.steps_.push_back({kWholes[static_cast<std::size_t>(form)], root, {}});

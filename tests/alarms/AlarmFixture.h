@@ -28,12 +28,12 @@ class AlarmFixture : public ::testing::Test {
     }
 
     // Channel n (1..5): its value text, limits, speaker switch and tone position.
-    void setChannel(int n, const char* value, const char* min, const char* max, bool speaker = true,
+    void setChannel(int n, const char* value, const char* min, const char* max, bool beeps = true,
                     int position = 0) {
         state.ChannelEdit[n - 1].setText(value);
         form.MinEdit[n - 1].setText(min);
         form.MaxEdit[n - 1].setText(max);
-        form.SpeakerBox[n - 1].setChecked(speaker);
+        form.SpeakerBox[n - 1].setChecked(beeps);
         form.ToneBar[n - 1].setPosition(position);
     }
     ExtremeState stateOf(int n) const { return extremeStateOf(labels[n - 1]); }

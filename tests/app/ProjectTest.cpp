@@ -1,5 +1,4 @@
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,9 +8,15 @@
 #include "AppFixture.h"
 #include "platform/Files.h"
 #include "settings/SettingsRecord.h"
+#include "support/ChildProcess.h"
 
 namespace zeadc::test {
 namespace {
+
+// In a child process: drops root's rights, for whom no file is unreadable.
+bool becomeNobody() {
+    return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+}
 
 class Startup : public AppFixture {};
 
@@ -82,22 +87,17 @@ TEST_F(Startup, AnUnreadableSettingsFileIsReportedAndEveryWindowIsStillCreated) 
     writeSettingsFile(kSettingsFileName, defaultSettingsRecord());
     ::chmod(kSettingsFileName, 0);
     ::chmod(dir.path().c_str(), 0777);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const ChildEnd end = runInChild([&] {
+        if (!becomeNobody()) return 3;
         Project1& p = start();
         const bool created = p.Form1.visible() && p.Form2.top() == 1080 - 132 - 60 &&
                              p.Form8.MaxEdit[0].text() == "10" &&
                              p.state.ChannelEdit[0].fontColor() == clAqua;
         const bool reported =
             !boxView.texts.empty() && boxView.texts[0].find("ZE_adc.dat") != std::string::npos;
-        ::_exit(created ? (reported ? 0 : 2) : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a window was not created, 2: nothing reported";
+        return created ? (reported ? 0 : 2) : 1;
+    });
+    EXPECT_EQ(end, (ChildEnd{0, 0})) << "1: a window was not created, 2: nothing reported";
 }
 
 TEST_F(Startup, FieldsOfWindowsNotYetBuiltAreCarriedThroughASave) {
@@ -205,45 +205,40 @@ TEST_F(Exit, AFailedSettingsWriteIsReportedAndTheProgramGoesOnMeasuring) {
 // Run in a child process that is not root, for whom a file without read rights is unreadable.
 TEST_F(Exit, AnUnreadableSettingsFileIsWrittenOverOnlyWhenTheOperatorSaysSo) {
     ::chmod(dir.path().c_str(), 0777);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const ChildEnd end = runInChild([&] {
+        if (!becomeNobody()) return 3;
         SettingsRecord theirs = defaultSettingsRecord();
         theirs.FullScaleVolts = 42;
         writeSettingsFile(kSettingsFileName, theirs);
         ::chmod(kSettingsFileName, 0200);
         Project1& p = start();
         if (boxView.texts.empty() || boxView.texts[0].find("не перезапишет") == std::string::npos)
-            ::_exit(4);
+            return 4;
         port.open();
         boxView.answer = Answer::Cancel;
         run([&] { p.Form1.N11Click(); });
         if (shell.quits != 0 || boxView.questions.size() != 1 || port.takeWritten() != "" ||
             !port.isOpen())
-            ::_exit(5);
-        const std::size_t boxes = boxView.texts.size();
+            return 5;
+        const std::size_t shown = boxView.texts.size();
         boxView.answer = Answer::No;
         run([&] { p.Form1.N11Click(); });
-        if (shell.quits != 1 || boxView.texts.size() != boxes || port.takeWritten() != "abcdef")
-            ::_exit(6);
+        if (shell.quits != 1 || boxView.texts.size() != shown || port.takeWritten() != "abcdef")
+            return 6;
         ::chmod(kSettingsFileName, 0600);
-        if (decodeSettings(readWholeFile(kSettingsFileName)).FullScaleVolts != 42) ::_exit(7);
+        if (decodeSettings(readWholeFile(kSettingsFileName)).FullScaleVolts != 42) return 7;
         ::chmod(kSettingsFileName, 0200);
         boxView.answer = Answer::Yes;
         run([&] { p.Form1.N11Click(); });
         ::chmod(kSettingsFileName, 0600);
         if (shell.quits != 2 ||
             decodeSettings(readWholeFile(kSettingsFileName)).FullScaleVolts != 10)
-            ::_exit(8);
+            return 8;
         // Once written, the file is ours again: no more questions.
         run([&] { p.Form1.N11Click(); });
-        ::_exit(boxView.questions.size() == 3 ? 0 : 9);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
+        return boxView.questions.size() == 3 ? 0 : 9;
+    });
+    EXPECT_EQ(end, (ChildEnd{0, 0}))
         << "4: not told at start-up, 5: cancel went on, 6: no did not exit quietly, "
            "7: no wrote the file, 8: yes did not write, 9: asked again";
 }

@@ -66,8 +66,7 @@ struct Field {
 };
 
 // Fields whose windows are not built yet: written back as they were read.
-const std::vector<Field> kKeptAsRead = {
-};
+const std::vector<Field> kKeptAsRead = {};
 
 TEST_F(SettingsOwnership, EachFieldIsWrittenByOneWindowOrKeptAsRead) {
     Project1& p = start();

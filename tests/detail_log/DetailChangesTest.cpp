@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "detail_log/DetailChanges.h"
+#include "support/Dates.h"
 
 namespace zeadc {
 namespace {
@@ -22,9 +23,7 @@ struct ApplyCase {
 };
 
 DateTime day() {
-    DateTime t;
-    t.year = 2008, t.month = 3, t.day = 15;
-    return t;
+    return test::at(2008, 3, 15);
 }
 
 V expand(const V& tokens) {
@@ -120,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"R1", "C", "R2", "R3", "C", "C"},
                   V{"H", "S", "R3", "R2", "S", "R1", "S"},
                   true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace zeadc

@@ -2,7 +2,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +10,7 @@
 
 #include "detail_log/DetailLogFixture.h"
 #include "platform/Errors.h"
+#include "support/ChildProcess.h"
 
 namespace zeadc {
 namespace {
@@ -27,15 +27,8 @@ class DetailFaultTest : public test::DetailLogFixture {
 
     // Runs body in a child process and expects it to exit with 0; the child's own
     // expectation failures come back as other exit codes.
-    template <typename Body>
-    void inChild(Body body) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) ::_exit(body());
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+    static void inChild(const std::function<int()>& body) {
+        EXPECT_EQ(test::runInChild(body), (test::ChildEnd{0, 0}));
     }
 };
 
@@ -124,27 +117,23 @@ TEST_F(DetailFaultTest, AProcessKilledWhileRecordingLosesNoRowASecondOld) {
     for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(kill);
         shared->store(-1);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            DetailLog child{
-                state, clock, {[] { return true; }, [] { return true; }}, ignoreReports};
+        test::ChildProcess child([&]() -> int {
+            DetailLog log{state, clock, {[] { return true; }, [] { return true; }}, ignoreReports};
             for (int i = next;; ++i) {
                 state.ChannelEdit[0].setText(std::to_string(i / 1000));
                 state.ChannelEdit[1].setText(std::to_string(i % 1000));
-                child.Log();
+                log.Log();
                 shared->store(i);
                 ::usleep(1000);
             }
-        }
+        });
+        ASSERT_TRUE(child.started());
         for (int wait = 0; wait < 20000 && shared->load() < next; ++wait) ::usleep(1000);
-        if (shared->load() < next) ::kill(child, SIGKILL), ::waitpid(child, nullptr, 0);
         ASSERT_GE(shared->load(), next) << "the child posted no row";
         ::usleep(std::uniform_int_distribution<useconds_t>(0, 300000)(random));
         const int secondOld = shared->load();
         ::usleep(1000000);
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        child.kill();
 
         if (kill == kills - 1) clock.set(at(2008, 3, 16));
         {

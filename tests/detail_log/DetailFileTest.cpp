@@ -6,15 +6,12 @@
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
+#include "support/Dates.h"
 
 namespace zeadc {
 namespace {
 
-DateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    DateTime t;
-    t.year = y, t.month = mo, t.day = d, t.hour = h, t.minute = mi, t.second = s;
-    return t;
-}
+using test::at;
 
 TEST(DetailFile, NameIsMonthFirstAndHeaderDayFirst) {
     EXPECT_EQ(detailFileName(at(2008, 3, 15)), "Детализация_03.15.08.txt");

@@ -12,15 +12,10 @@
 #include "platform/Conversions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "support/Dates.h"
 #include "support/TempWorkDir.h"
 
 namespace zeadc::test {
-
-inline DateTime at(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) {
-    DateTime t;
-    t.year = y, t.month = mo, t.day = d, t.hour = h, t.minute = mi, t.second = s;
-    return t;
-}
 
 // A detail log on a fixed clock in a fresh working directory, its writer without rest.
 class DetailLogFixture : public ::testing::Test {

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"StartUpAfterStop", V{"H", "S", "X", "S"}, "cc", V{"H", "S", "X", "S"}},
         Scenario{"StopOnAHeaderOnlyFile", V{"H"}, "s", V{"H"}},
         Scenario{"EmulationOffOnAHeaderOnlyFile", V{"H"}, "e", V{"H"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 class DetailLogTest : public test::DetailLogFixture {};
 

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                     V{"H", "S", "R7", "R6", "R5", "R4", "R3", "S", "R2", "R1", "S"}, V{}},
         JournalCase{"EachDaysJournalGoesIntoItsOwnFile", "rrryrrr!", V{"H", "R3", "R2", "R1", "S"},
                     V{"H", "R4", "S"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 // Power lost at any moment of a run: the day file holds every row taken half a second or
 // more before, once each and in order, and nothing but rows that were taken.

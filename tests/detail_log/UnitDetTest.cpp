@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "settings/SettingsRecord.h"
+#include "support/Dates.h"
 #include "support/StandInMainWindow.h"
 #include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
@@ -131,7 +132,7 @@ TEST_F(UnitDetTest, AtRestAFastRateTicksOnceASecondUntilARunStarts) {
 }
 
 TEST_F(UnitDetTest, RowsAtTheChosenRateWhileRecordingAndMeasuring) {
-    h.clock.set(DateTime{2007, 1, 1, 12, 0, 0, 0, 2});
+    h.clock.set(test::at(2007, 1, 1));
     main.Panel4.setBevelOuter(Bevel::Lowered);
     main.Timer2.setEnabled(true);  // emulating
     h.scheduler.advance(3000);

@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StrayCase{"FirstReplyEveryByteApart", 0, StrayCase::Cut::EveryByte},
                       StrayCase{"StrayReadWithTheHighByte", 7, StrayCase::Cut::StrayWithHighByte},
                       StrayCase{"LastOfACycle", 4, StrayCase::Cut::StrayWithHighByte}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(DeviceLinkTest, MissingReplyTimesOutDropsThePartialReplyAndAsksAgain) {
     start();
@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SlowLineCase{"Baud110PausesAndStrayBytes", 0, 300, 3, false},
                       SlowLineCase{"Baud300BehindOutputCommands", 1, 0, 0, true},
                       SlowLineCase{"Baud300PausesStrayBytesAndOutputs", 1, 90, 3, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(DeviceLinkTest, ReplyTimeOutScalesWithTheBaudRate) {
     EXPECT_GT(replyTimeoutMs(0), replyTimeoutMs(6));

@@ -263,7 +263,7 @@ TEST_F(FormulaEditor, UnparsedFormulaFromTicksKeepsOneCountedBox) {
     fx.FormulaEdit[0].setText("sin(");
     fx.FormulaEdit[1].setText("v1+");
     fx.FormulaEdit[2].setText("v1+1");
-    for (int tick = 0; tick < 100; ++tick) run([&] { fx.Calc(); });
+    for (int i = 0; i < 100; ++i) run([&] { fx.Calc(); });
     ASSERT_EQ(boxTexts(), std::vector<std::string>{TFormulaEvaluator::kFormulaErrorMessage});
     EXPECT_EQ(boxView.lastRepeat, 100);
     EXPECT_EQ(state.FormulaValue, (std::array<std::string, 5>{"0", "0", "1", "0", "0"}));

@@ -19,9 +19,9 @@ class Outputs : public WindowFixture {
         state.ChannelEdit[static_cast<std::size_t>(channel - 1)].setText(text);
     }
     std::vector<std::string> mainPanels() const {
-        std::vector<std::string> out;
-        for (std::size_t i = 2; i <= 7; ++i) out.push_back(main.StatusBar1.panel(i).text);
-        return out;
+        std::vector<std::string> texts;
+        for (std::size_t i = 2; i <= 7; ++i) texts.push_back(main.StatusBar1.panel(i).text);
+        return texts;
     }
 
     TFormFX fx{ctx};

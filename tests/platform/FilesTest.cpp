@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "support/ChildProcess.h"
 #include "support/TempWorkDir.h"
 
 namespace zeadc {
@@ -39,9 +39,7 @@ TEST(Files, FailingWriteKeepsTheOldFileAndReportsIt) {
     writeFileAtomic("ZE_adc.dat", old);
 
     // A child process whose file-size limit makes the write fail part-way, as a full disk does.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const test::ChildEnd end = test::runInChild([] {
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100, 100};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -49,14 +47,11 @@ TEST(Files, FailingWriteKeepsTheOldFileAndReportsIt) {
             writeFileAtomic("ZE_adc.dat", std::string(536, 'n'));
         } catch (const FileError& e) {
             const bool namesFile = std::string(e.what()).find("ZE_adc.dat") != std::string::npos;
-            ::_exit(namesFile ? 0 : 2);
+            return namesFile ? 0 : 2;
         }
-        ::_exit(1);  // reported success
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the failure was reported as success";
+        return 1;  // reported success
+    });
+    EXPECT_EQ(end, (test::ChildEnd{0, 0})) << "1: the failure was reported as success";
     EXPECT_EQ(readWholeFile("ZE_adc.dat"), old);
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -170,38 +165,32 @@ TEST(Files, TheNextSaveRemovesTheLeftoversOfKilledSaves) {
     test::TempWorkDir dir;
     writeFileAtomic("ZE_adc.dat", std::string(300, 'o'));
     for (int kill = 0; kill < 5; ++kill) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const test::ChildEnd end = test::runInChild([] {
             rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
             rlimit limit{100, 100};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             writeFileAtomic("ZE_adc.dat", std::string(536, 'n'));
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+            return 0;
+        });
+        ASSERT_EQ(end.signal, SIGXFSZ) << end;
     }
     // Each killed save removed the one before it: only the last one's file is left.
     EXPECT_EQ(folderEntries(".").size(), 2u);
 
     // A writer that is alive, an older version's leftover, and a file that only looks alike.
-    const pid_t alive = ::fork();
-    ASSERT_GE(alive, 0);
-    if (alive == 0) {
+    test::ChildProcess alive([] {
         ::pause();
-        ::_exit(0);
-    }
-    const std::string running = "ZE_adc.dat.tmp-" + std::to_string(alive) + "-AbC123";
+        return 0;
+    });
+    ASSERT_TRUE(alive.started());
+    const std::string running = "ZE_adc.dat.tmp-" + std::to_string(alive.pid()) + "-AbC123";
     writeFileAtomic(running, "running");
     writeFileAtomic("ZE_adc.dat.tmp-x1Y2z3", "old version's");
     writeFileAtomic("ZE_adc.dat.tmp-notes.txt", "operator's");
 
     writeFileAtomic("ZE_adc.dat", "saved");
-    ::kill(alive, SIGKILL);
-    ::waitpid(alive, nullptr, 0);
+    alive.kill();
     EXPECT_EQ(readWholeFile("ZE_adc.dat"), "saved");
     EXPECT_EQ(folderEntries("."),
               (std::vector<std::string>{"ZE_adc.dat", running, "ZE_adc.dat.tmp-notes.txt"}));

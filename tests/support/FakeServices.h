@@ -7,6 +7,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/Services.h"
 #include "platform/Timer.h"
+#include "support/Dates.h"
 #include "support/FakeSerialPort.h"
 #include "support/Fakes.h"
 #include "support/PictureFakes.h"
@@ -21,7 +22,7 @@ struct FakeServices {
     VirtualScheduler scheduler{&dispatcher};
     FakeSerialPort port;
     FixedDesktop desktop{{1920, 1080}};
-    FixedClock clock{DateTime{2007, 1, 1, 12, 0, 0, 0, 2}};
+    FixedClock clock{at(2007, 1, 1)};
     RecordingSpeaker speaker;
     RecordingCanvas canvas;
     FakeShell shell;

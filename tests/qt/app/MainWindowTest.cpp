@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "platform/Conversions.h"
+#include "platform/Dispatcher.h"
 #include "qt/App.h"
 #include "qt/PictureView.h"
 #include "support/QtEventLoop.h"
@@ -70,7 +72,7 @@ TEST_F(MainWindow, EmulationDrawsTheChartAndFillsTheChannels) {
     EXPECT_GT(form.chartPanelHeight(), 100);
     const QImage before = app->canvas().image().copy();
     app->dispatcher().runEvent([&] { form.N23Click(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.tick().EmuPhase >= 5.0; }, test::kEventWaitMs));
+    ASSERT_TRUE(test::waitFor([&] { return form.tick().EmuPhase >= 5.0; }));
     EXPECT_NE(app->project().state.ChannelEdit[1].text(), "000");
     EXPECT_NE(app->canvas().image(), before);
     app->dispatcher().runEvent([&] { form.N3Click(); });
@@ -81,9 +83,15 @@ TEST_F(MainWindow, ErrorsOpenOneBoxThatCountsRepeats) {
     TForm1& form = app->project().Form1;
     app->project().state.FullScaleEdit.setText("abc");
     app->dispatcher().runEvent([&] { form.N23Click(); });
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return app->boxes().openTexts().size() == 1; }, test::kEventWaitMs));
-    QTest::qWait(200);
+    // Each tick raises the error again: the open box counts it, and no other box opens. The
+    // count climbs between two looks at it, so the wait is for any count, not for one number.
+    const QString repeated = QString::fromStdString(repeatText(2)).section(' ', 0, 0);
+    ASSERT_TRUE(test::waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->text().contains(repeated))
+                return true;
+        return false;
+    }));
     EXPECT_EQ(app->boxes().openTexts().size(), 1u);
     EXPECT_EQ(app->boxes().openTexts()[0], "'abc' is not a valid integer value");
     app->dispatcher().runEvent([&] { form.N3Click(); });

@@ -199,8 +199,8 @@ TEST_F(PicturesQt, ScreenPrintToPdfShowsTheChartCaptionAndDate) {
             }
     EXPECT_GT(darkRows, 3);
     // For a person to look at, only when asked.
-    if (const char* dir = std::getenv("ZEADC_SCREENSHOT_DIR"))
-        page.save(QString::fromUtf8(dir) + "/zeadc-screen-print.png");
+    if (const char* shots = std::getenv("ZEADC_SCREENSHOT_DIR"))
+        page.save(QString::fromUtf8(shots) + "/zeadc-screen-print.png");
 }
 
 // The PDF file of a print is written as every other file is: through a link to its

@@ -17,6 +17,7 @@
 #include "device/Unit2.h"
 #include "platform/Errors.h"
 #include "qt/QtSerialPort.h"
+#include "support/Dates.h"
 #include "support/QtEventLoop.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempWorkDir.h"
@@ -243,7 +244,7 @@ TEST_P(SlowLine, RepliesInPiecesAreFiledAndNoRequestIsSentTwice) {
 INSTANTIATE_TEST_SUITE_P(Rates, SlowLine,
                          ::testing::Values(SlowLineCase{"Baud110", 0, "--split=200000", false, 6},
                                            SlowLineCase{"Baud300", 1, "--split=80000", true, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(SerialPty, SilentDeviceShowsNoLinkAndIsAskedAgain) {
     startSimulator({"--silent"});
@@ -292,7 +293,7 @@ struct ProgramOnPort {
     MessageBoxes boxes{boxView};
     EventDispatcher dispatcher{boxes};
     FixedDesktop desktop{{1920, 1080}};
-    FixedClock clock{DateTime{2007, 1, 1, 12, 0, 0, 0, 2}};
+    FixedClock clock{test::at(2007, 1, 1)};
     test::RecordingSpeaker speaker;
     test::RecordingCanvas canvas;
     test::FakeShell shell;
