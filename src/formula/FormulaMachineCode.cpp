@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formula/ExtendedMath.h"
+#include "formula/TreeForms.h"
 
 namespace zeadc {
 
@@ -139,26 +140,7 @@ class Assembler {
 
 // --- The compiler.
 
-enum class Op { Add, Subtract, Multiply, Divide };
-
-std::optional<Op> opOf(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::Plus:
-            return Op::Add;
-        case NodeKind::Minus:
-            return Op::Subtract;
-        case NodeKind::Times:
-            return Op::Multiply;
-        case NodeKind::Divide:
-            return Op::Divide;
-        default:
-            return std::nullopt;
-    }
-}
-
-bool isLeaf(const ExprNode& node) {
-    return node.left == nullptr;
-}
+using Op = ArithmeticOp;
 
 // The extended value of a number is the literal's, to the bit.
 bool sameBits(long double widened, const long double& literal) {
@@ -242,7 +224,7 @@ class Compiler {
         if (!survey(*node.left, depth + 1)) return false;
         if (node.right && !survey(*node.right, depth + 1)) return false;
         const Shape& left = shapes_[node.left.get()];
-        if (const auto op = opOf(node.kind)) {
+        if (const auto op = arithmeticOp(node.kind)) {
             shape = binaryShape(*node.left, *node.right, *op == Op::Divide);
         } else if (node.kind == NodeKind::Negate) {
             shape = left;
@@ -441,7 +423,7 @@ class Compiler {
     void value(const ExprNode& node) {
         if (isLeaf(node)) {
             load(node);
-        } else if (const auto op = opOf(node.kind)) {
+        } else if (const auto op = arithmeticOp(node.kind)) {
             binary(node, *op);
         } else if (node.kind == NodeKind::Negate) {
             value(*node.left);

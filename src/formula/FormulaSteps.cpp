@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "formula/ExtendedMath.h"
+#include "formula/TreeForms.h"
 
 namespace zeadc {
 
@@ -20,7 +21,7 @@ using Function = FormulaSteps::Function;
 // What an operand is: a step below, a leaf, or two leaves joined by + - * /.
 enum class Form { StepBelow, OneLeaf, Add, Subtract, Multiply, Divide };
 constexpr std::size_t kForms = 6;
-enum class Op { Add, Subtract, Multiply, Divide };
+using Op = ArithmeticOp;
 constexpr std::size_t kOps = 4;
 
 constexpr long double kStopped = std::numeric_limits<long double>::quiet_NaN();
@@ -153,25 +154,6 @@ constexpr std::array<Function, kFunctions * kForms> functions(std::index_sequenc
 }
 constexpr auto kFunctionSteps = functions(std::make_index_sequence<kFunctions * kForms>{});
 
-std::optional<Op> opOf(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::Plus:
-            return Op::Add;
-        case NodeKind::Minus:
-            return Op::Subtract;
-        case NodeKind::Times:
-            return Op::Multiply;
-        case NodeKind::Divide:
-            return Op::Divide;
-        default:
-            return std::nullopt;
-    }
-}
-
-bool isLeaf(const ExprNode& node) {
-    return node.left == nullptr;
-}
-
 std::size_t nodesOf(const ExprNode& tree) {
     std::size_t count = 0;
     std::vector<const ExprNode*> pending{&tree};
@@ -198,7 +180,7 @@ class StepBuilder {
             form = Form::OneLeaf;
             return true;
         }
-        const auto op = opOf(node.kind);
+        const auto op = arithmeticOp(node.kind);
         if (op && isLeaf(*node.left) && isLeaf(*node.right)) {
             operand.x = leafOf(*node.left);
             operand.y = leafOf(*node.right);

@@ -31,6 +31,14 @@ void drawText(QPainter& p, const QString& text, QColor c, int px, bool bold = tr
     p.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, text);
 }
 
+// A white letter on a filled circle.
+void drawRoundBadge(QPainter& p, QColor fill, const QString& letter) {
+    p.setBrush(fill);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(3, 3, 26, 26));
+    drawText(p, letter, Qt::white, 20);
+}
+
 void drawArrow(QPainter& p, QPointF from, QPointF to, QColor c) {
     p.setPen(QPen(c, 3, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(from, to);
@@ -167,16 +175,10 @@ void paintGlyph(QPainter& p, Glyph g) {
             break;
         }
         case Glyph::Help:
-            p.setBrush(QColor(30, 100, 200));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(QRectF(3, 3, 26, 26));
-            drawText(p, "?", Qt::white, 20);
+            drawRoundBadge(p, QColor(30, 100, 200), "?");
             break;
         case Glyph::About:
-            p.setBrush(QColor(30, 140, 80));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(QRectF(3, 3, 26, 26));
-            drawText(p, "i", Qt::white, 20);
+            drawRoundBadge(p, QColor(30, 140, 80), "i");
             break;
         case Glyph::Restore:
             p.setPen(QPen(dark, 2));
