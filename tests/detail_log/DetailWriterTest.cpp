@@ -19,7 +19,7 @@ namespace {
 using V = std::vector<std::string>;
 using std::chrono::seconds;
 
-const std::string kDay = "Детализация_03.15.08.txt";
+const std::string kWriterDay = "Детализация_03.15.08.txt";
 
 // The working folder's files, but a day file's rewrite stops at a gate until the test opens
 // it, as on a disk that takes its time; each journal sync is told with what it put on disk.
@@ -86,8 +86,8 @@ class GatedDisk final : public DetailDisk {
 DetailChange row(int n) {
     DetailChange c;
     c.kind = DetailChange::Kind::Row;
-    c.path = kDay;
-    c.header = std::make_shared<const DetailHeaderLines>(*headerOfDetailFile(kDay));
+    c.path = kWriterDay;
+    c.header = std::make_shared<const DetailHeaderLines>(*headerOfDetailFile(kWriterDay));
     c.line = "row " + std::to_string(n);
     return c;
 }
@@ -113,11 +113,11 @@ TEST(DetailWriter, ARewriteThatStandsStillHoldsUpNoJournalSync) {
 
     disk.openTheGate();
     EXPECT_TRUE(writer.flush());
-    const DetailHeaderLines header = *headerOfDetailFile(kDay);
+    const DetailHeaderLines header = *headerOfDetailFile(kWriterDay);
     V expected(header.begin(), header.end());
     for (int n = 5; n >= 1; --n) expected.push_back("row " + std::to_string(n));
     expected.push_back(separatorLine());
-    EXPECT_EQ(splitLines(readWholeFile(kDay)), expected);
+    EXPECT_EQ(splitLines(readWholeFile(kWriterDay)), expected);
     for (const std::string& name : disk.folderNames())
         EXPECT_FALSE(parseJournalName(name)) << name << " left behind";
 }

@@ -26,7 +26,7 @@
 namespace zeadc {
 namespace {
 
-const std::vector<std::string> kNames{"v1", "v2", "v3", "v4", "v5"};
+const std::vector<std::string> kVariableNames{"v1", "v2", "v3", "v4", "v5"};
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 
 const char* const kLiterals[] = {
@@ -137,7 +137,7 @@ class FormulaMachineCodeTest : public ::testing::Test {
 
     // The code and the steps of the formula agree on these values.
     void expectAgreement(const std::string& text, const std::vector<long double>& values) {
-        const NodePtr tree = parseFormula(text, kNames, ',');
+        const NodePtr tree = parseFormula(text, kVariableNames, ',');
         ASSERT_TRUE(tree) << text;
         const auto literals = literalValues(*tree);
         if (!literals) return;  // a literal out of range never reaches either way
