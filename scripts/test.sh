@@ -39,8 +39,7 @@ configure_and_build() {  # FOLDER [TARGET...] -- CMAKE-OPTION...
 part "format" bash scripts/check-format.sh
 
 part "build" configure_and_build build -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEADC_QT=ON \
-  -DCMAKE_UNITY_BUILD=ON
-  -DZEADC_BENCHMARKS=ON
+  -DZEADC_BENCHMARKS=ON -DCMAKE_UNITY_BUILD=ON
 part "tests" ctest --test-dir build -j "$jobs" --timeout 300
 
 # The sanitizer builds compile their sources in batches (a unity build), so that the headers
