@@ -41,8 +41,11 @@ configure_and_build() {  # FOLDER [TARGET...] -- CMAKE-OPTION...
 part "format" bash scripts/check-format.sh
 
 # A folder of its own: the options below are not those of a developer's everyday `build`.
-part "build" configure_and_build build-test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEADC_QT=ON \
-  -DZEADC_BENCHMARKS=ON -DCMAKE_UNITY_BUILD=ON -DZEADC_QT_FREE_TESTS=OFF
+# Optimised as that build is, without the debug information no test run reads (a third of
+# the time to compile a file).
+part "build" configure_and_build build-test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DZEADC_QT=ON -DZEADC_BENCHMARKS=ON \
+  -DCMAKE_UNITY_BUILD=ON -DZEADC_QT_FREE_TESTS=OFF
 part "tests" ctest --test-dir build-test -j "$jobs" --timeout 300
 
 # Every build compiles its sources in batches (a unity build), so that the headers the files
