@@ -35,6 +35,22 @@ function(zeadc_subsystems file)
   endforeach()
 endfunction()
 
+# zeadc_compile_as_test(target): how a test executable's own files are compiled. Without
+# optimisation: they run once a build, and the code they test keeps its own; optimising
+# test bodies took most of the time a whole build took. They start from the test framework's
+# precompiled header (tests/CMakeLists.txt), the position-independent one when the target
+# links Qt; a header that cannot be used is an error, never a build that is silently slow.
+# Call it once the target's libraries are linked.
+function(zeadc_compile_as_test target)
+  target_compile_options(${target} PRIVATE -O0 -Winvalid-pch)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  if(libs MATCHES "zeadc_qt|Qt6::")
+    target_precompile_headers(${target} REUSE_FROM zeadc_test_pch_pic)
+  else()
+    target_precompile_headers(${target} REUSE_FROM zeadc_test_pch)
+  endif()
+endfunction()
+
 # zeadc_test(name sources... LIBS libs...): one GoogleTest executable under CTest.
 function(zeadc_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
@@ -46,6 +62,7 @@ function(zeadc_test name)
   endforeach()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  zeadc_compile_as_test(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   # Discovered tests take property values as single words: one label, one variable.
   set(properties)
@@ -57,5 +74,14 @@ function(zeadc_test name)
     list(GET T_ENVIRONMENT 0 environment)
     list(APPEND properties ENVIRONMENT ${environment})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
+  if(ZEADC_SANITIZE OR ZEADC_TSAN)
+    # A sanitizer's process takes a tenth of a second to start and more to end: the program
+    # runs whole, once, and its output names any test that failed.
+    add_test(NAME ${name} COMMAND ${name})
+    if(properties)
+      set_tests_properties(${name} PROPERTIES ${properties})
+    endif()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
+  endif()
 endfunction()

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format
+  build-essential cmake ninja-build pkg-config clang clang-format lld
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins qt6-svg-dev
   qt6-translations-l10n
   libjpeg-dev zlib1g-dev libasound2-dev libasound2-plugins alsa-utils

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Everything CI checks, in this order, and how long each part took:
 #  1. the format of every C++ source (scripts/check-format.sh);
-#  2. the whole build, warnings as errors, and every test;
+#  2. the whole build, warnings as errors, and the front end's tests;
 #  3. the Qt-free core once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-#     and its tests again;
+#     and every other test there (each test runs once, in the strictest build that holds it);
 #  4. the parts that run threads (the detail writer, the tone queue) under ThreadSanitizer,
 #     and their tests again.
 set -euo pipefail
@@ -32,18 +32,24 @@ configure_and_build() {  # FOLDER [TARGET...] -- CMAKE-OPTION...
   shift
   while [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
   shift
-  cmake -S . -B "$folder" -G Ninja -DZEADC_WERROR=ON "$@" > /dev/null
+  # lld links the test programs several times faster than the default linker.
+  cmake -S . -B "$folder" -G Ninja -DZEADC_WERROR=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+    "$@" > /dev/null
   cmake --build "$folder" -j "$jobs" "${targets[@]}"
 }
 
 part "format" bash scripts/check-format.sh
 
-part "build" configure_and_build build -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEADC_QT=ON \
-  -DZEADC_BENCHMARKS=ON
-part "tests" ctest --test-dir build -j "$jobs" --timeout 300
+# A folder of its own: the options below are not those of a developer's everyday `build`.
+# Optimised as that build is, without the debug information no test run reads (a third of
+# the time to compile a file).
+part "build" configure_and_build build-test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DZEADC_QT=ON -DZEADC_BENCHMARKS=ON \
+  -DCMAKE_UNITY_BUILD=ON -DZEADC_QT_FREE_TESTS=OFF
+part "tests" ctest --test-dir build-test -j "$jobs" --timeout 300
 
-# The sanitizer builds compile their sources in batches (a unity build), so that the headers
-# the files of a batch share are read and instrumented once, not once a file.
+# Every build compiles its sources in batches (a unity build), so that the headers the files
+# of a batch share are read, and in the sanitizer builds instrumented, once, not once a file.
 part "ASan+UBSan build" configure_and_build build-asan -- -DCMAKE_BUILD_TYPE=Debug \
   -DZEADC_QT=OFF -DZEADC_BENCHMARKS=OFF -DZEADC_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON
 part "ASan+UBSan tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

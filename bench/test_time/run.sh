@@ -8,10 +8,11 @@
 # Run it when the machine is quiet: the load average is printed before each run.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/../.. && pwd)
+here=$(dirname "$0")
+root=$(cd "$here/../.." && pwd)
 base=main
 rounds=1
-while (($#)); do
+while [ $# -gt 0 ]; do
   case "$1" in
     --base) base=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;

@@ -16,7 +16,7 @@ namespace zeadc::test {
 namespace {
 
 std::string data(const std::string& name) {
-    return readWholeFile(std::string(ZEADC_PICTURE_DATA) + "/" + name);
+    return readWholeFile(std::string(ZEADC_PICTURE_DATA "/") + name);
 }
 
 int red(std::uint32_t p) {

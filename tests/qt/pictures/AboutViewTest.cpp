@@ -22,8 +22,7 @@ class AboutView : public ::testing::Test {
     AboutView() {
         const auto folder = dir.path() / "about";
         std::filesystem::create_directory(folder);
-        std::filesystem::copy_file(std::string(ZEADC_PICTURE_DATA) + "/cmyk.jpg",
-                                   folder / "about.jpg");
+        std::filesystem::copy_file(ZEADC_PICTURE_DATA "/cmyk.jpg", folder / "about.jpg");
         form = std::make_unique<TForm9>(h.ctx, folder.string());
         form->FormCreate();
         form->show();

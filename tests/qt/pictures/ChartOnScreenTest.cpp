@@ -95,7 +95,7 @@ TEST_F(ChartOnScreen, AboutAndViewWindowsOnScreen) {
     // The view window shows a picture put into it at the picture's size.
     TForm4& view = app->project().Form4;
     app->dispatcher().runEvent([&] {
-        view.loadPicture(std::string(ZEADC_PICTURE_DATA) + "/metafile.wmf");
+        view.loadPicture(ZEADC_PICTURE_DATA "/metafile.wmf");
         view.show();
     });
     QWidget* viewWidget = topLevel("Просмотр");

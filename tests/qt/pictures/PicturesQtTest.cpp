@@ -28,7 +28,7 @@ namespace zeadc::test {
 namespace {
 
 std::string data(const std::string& name) {
-    return std::string(ZEADC_PICTURE_DATA) + "/" + name;
+    return std::string(ZEADC_PICTURE_DATA "/") + name;
 }
 
 bool isRed(QRgb p) {

@@ -1,0 +1,1 @@
+// The library that holds the test files' precompiled header: it needs one source of its own.
