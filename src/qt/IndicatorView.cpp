@@ -23,12 +23,14 @@ namespace {
 constexpr Qt::WindowFlags kFloatingFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
-// A glyph as the reading's text lays it out: which one of which font, where, and its ink.
+// A glyph as the reading's text lays it out: which one of which font, where, its ink, and
+// the run of glyphs the text is drawn in with it (one outline filled per run).
 struct PlacedGlyph {
     QRawFont font;
     quint32 index = 0;
     QPointF position;
     QRectF ink;
+    int run = 0;
     bool sameAs(const PlacedGlyph& o) const {
         return index == o.index && position == o.position && font == o.font;
     }
@@ -38,18 +40,53 @@ struct PlacedGlyph {
 std::vector<PlacedGlyph> placeGlyphs(const QString& text, const QFont& font, QPaintDevice* device) {
     QTextLayout layout(text, font, device);
     layout.beginLayout();
-    layout.createLine();
+    QTextLine line = layout.createLine();
     layout.endLayout();
     std::vector<PlacedGlyph> glyphs;
-    for (const QGlyphRun& run : layout.glyphRuns()) {
+    int number = 0;
+    for (const QGlyphRun& run : line.glyphRuns()) {
         const QRawFont raw = run.rawFont();
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
             glyphs.push_back({raw, indexes[i], positions[i],
-                              raw.boundingRect(indexes[i]).translated(positions[i])});
+                              raw.boundingRect(indexes[i]).translated(positions[i]), number});
+        ++number;
     }
     return glyphs;
+}
+
+// Ink closer than this to a changed pixel counts as touching it (anti-aliasing, hinting).
+constexpr int kInkMargin = 3;
+
+QRect inkArea(const QRectF& ink) {
+    return ink.toAlignedRect().adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+}
+
+// Draws those of the glyphs whose ink touches `area`, each run as one outline as a drawing
+// of the whole text fills it: inside `area` the pixels are the whole text's, for glyphs far
+// from it add nothing there. Large digits are outlines loaded and filled glyph by glyph,
+// so the glyphs that stay as they were cost nothing.
+void drawGlyphsNear(QPainter& painter, const std::vector<PlacedGlyph>& glyphs, qreal top,
+                    const QRect& area) {
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const PlacedGlyph& g = glyphs[i];
+        if (inkArea(g.ink.translated(0, top)).intersects(area)) {
+            indexes.push_back(g.index);
+            positions.push_back(g.position);
+        }
+        const bool runEnds = i + 1 == glyphs.size() || glyphs[i + 1].run != g.run;
+        if (!runEnds || indexes.isEmpty()) continue;
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        painter.drawGlyphRun(QPointF(0, top), run);
+        indexes.clear();
+        positions.clear();
+    }
 }
 
 // Where two layouts of the same size differ: the ink of every glyph that is not the same
@@ -57,12 +94,10 @@ std::vector<PlacedGlyph> placeGlyphs(const QString& text, const QFont& font, QPa
 std::optional<QRegion> changedInk(const std::vector<PlacedGlyph>& before,
                                   const std::vector<PlacedGlyph>& after) {
     if (before.size() != after.size()) return std::nullopt;
-    constexpr int kMargin = 3;
     QRegion changed;
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (after[i].sameAs(before[i])) continue;
-        for (const QRectF& ink : {before[i].ink, after[i].ink})
-            changed += ink.toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+        for (const QRectF& ink : {before[i].ink, after[i].ink}) changed += inkArea(ink);
     }
     return changed;
 }
@@ -144,6 +179,7 @@ class IndicatorReading final : public QWidget {
         text_ = text;
         colour_ = colour;
         back_ = back;
+        topFor_ = QSize();
         const QFontMetrics fm(font_);
         const QSize want(std::max(fm.horizontalAdvance(text_), 1), fm.height());
         // Large digits are drawn as outlines, glyph by glyph, which is dear: only the glyphs
@@ -164,14 +200,22 @@ class IndicatorReading final : public QWidget {
     int paints = 0;
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         // Clipped to the region asked for: glyphs outside it are not drawn again.
         ++paints;
         QPainter p(this);
         p.fillRect(rect(), back_);
-        p.setFont(font_);
         p.setPen(colour_);
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text_);
+        drawGlyphsNear(p, glyphs_, lineTop(), event->rect());
+    }
+    // Where the line's top lies when the text is centred upright in the reading, as drawing
+    // the text in the reading's rectangle places it; found again when the text or size changed.
+    qreal lineTop() {
+        if (topFor_ != size()) {
+            topFor_ = size();
+            top_ = QFontMetricsF(font_, this).boundingRect(QRectF(rect()), kTextFlags, text_).top();
+        }
+        return top_;
     }
     void mousePressEvent(QMouseEvent* e) override { pressed_ = e->button() == Qt::LeftButton; }
     void mouseReleaseEvent(QMouseEvent* e) override {
@@ -190,6 +234,9 @@ class IndicatorReading final : public QWidget {
     QColor back_;
     QSize size_;
     std::vector<PlacedGlyph> glyphs_;
+    static constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter;
+    qreal top_ = 0;
+    QSize topFor_;
     bool pressed_ = false;
 };
 
