@@ -244,7 +244,7 @@ IndicatorView::IndicatorView(TForm11& form, EventDispatcher& dispatcher, FramePa
     : QFrame(nullptr, kFloatingFlags),
       form_(form),
       dispatcher_(dispatcher),
-      frames_(pacer.join([this] { applyLabel(); }, FramePacer::kTextMs)) {
+      frames_(pacer.join([this] { applyLabel(); }, FramePacer::kTextMs, this)) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setAutoFillBackground(true);

@@ -9,7 +9,7 @@
 namespace zeadc {
 
 PictureView::PictureView(QtCanvas& canvas, FramePacer& pacer, QWidget* parent)
-    : QWidget(parent), canvas_(canvas), frames_(pacer.join([this] { showChanges(); })) {
+    : QWidget(parent), canvas_(canvas), frames_(pacer.join([this] { showChanges(); }, 0, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(canvas_.width(), canvas_.height());
     canvas_.setChangeListener([this] { frames_->request(); });
