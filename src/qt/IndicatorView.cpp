@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -88,6 +89,103 @@ void drawGlyphsNear(QPainter& painter, const std::vector<PlacedGlyph>& glyphs, q
         positions.clear();
     }
 }
+
+// Each glyph drawn once on the reading's background and kept. The outline of a glyph at the
+// same place within a pixel covers the same pixels wherever it stands, and a glyph's outline
+// adds nothing to the pixels of another's that it does not come near: a reading whose
+// glyphs keep apart is put together from the kept pictures, pixel for pixel as filling the
+// outlines shows it, and filling large outlines is the dearest part of a frame.
+class GlyphCells {
+  public:
+    // Forgets the kept glyphs (the font or the colours changed).
+    void clear() {
+        cells_.clear();
+        fonts_.clear();
+    }
+    // Puts the glyphs near `area` together; false, drawing nothing, where two glyphs come
+    // so close that their edge pixels mix, which only filling them together shows.
+    bool draw(QPainter& painter, const std::vector<PlacedGlyph>& glyphs, qreal top,
+              const QRect& area, const QColor& ink, const QColor& back) {
+        // Kept pictures are whole device pixels, placed without scaling.
+        if (painter.device()->devicePixelRatio() != 1 ||
+            painter.deviceTransform().type() > QTransform::TxTranslate)
+            return false;
+        std::vector<Placed> placed;
+        for (const PlacedGlyph& g : glyphs) placed.push_back(place(g, top));
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                if (placed[i].rect.intersects(placed[j].rect)) return false;
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            if (placed[i].rect.intersects(area))
+                painter.drawImage(placed[i].rect.topLeft(), cell(glyphs[i], placed[i], ink, back));
+        return true;
+    }
+
+  private:
+    // Pixels beyond a glyph's ink that its anti-aliased edge may still touch.
+    static constexpr int kEdge = 2;
+    static constexpr std::size_t kMostCells = 512;
+
+    struct Key {
+        std::size_t font;
+        quint32 index;
+        int x64, y64;  // where the glyph stands within its pixel, in 64ths
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Placed {
+        QPoint pixel;  // the pixel the glyph's origin falls in
+        int x64 = 0, y64 = 0;
+        QRect rect;  // the pixels the glyph may touch
+    };
+
+    // Glyph positions are 64ths of a pixel when drawn.
+    static Placed place(const PlacedGlyph& g, qreal top) {
+        const int x = qRound(g.position.x() * 64);
+        const int y = qRound((top + g.position.y()) * 64);
+        Placed p;
+        p.pixel = QPoint(x >> 6, y >> 6);
+        p.x64 = x & 63;
+        p.y64 = y & 63;
+        p.rect = local(g, p).translated(p.pixel);
+        return p;
+    }
+    // The pixels the glyph may touch, from the pixel its origin falls in; none for a glyph
+    // without ink (a space).
+    static QRect local(const PlacedGlyph& g, const Placed& p) {
+        const QRectF ink = g.font.boundingRect(g.index);
+        if (ink.isNull()) return {};
+        return ink.translated(p.x64 / 64.0, p.y64 / 64.0)
+            .toAlignedRect()
+            .adjusted(-kEdge, -kEdge, kEdge, kEdge);
+    }
+    std::size_t fontNumber(const QRawFont& font) {
+        const auto it = std::find(fonts_.begin(), fonts_.end(), font);
+        if (it != fonts_.end()) return static_cast<std::size_t>(it - fonts_.begin());
+        fonts_.push_back(font);
+        return fonts_.size() - 1;
+    }
+    const QImage& cell(const PlacedGlyph& g, const Placed& p, const QColor& ink,
+                       const QColor& back) {
+        const Key key{fontNumber(g.font), g.index, p.x64, p.y64};
+        if (const auto it = cells_.find(key); it != cells_.end()) return it->second;
+        if (cells_.size() >= kMostCells) cells_.clear();
+        const QRect r = local(g, p);
+        QImage image(r.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(back);
+        QPainter painter(&image);
+        painter.setPen(ink);
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setGlyphIndexes({g.index});
+        run.setPositions({QPointF((p.x64 - 64 * r.left()) / 64.0, (p.y64 - 64 * r.top()) / 64.0)});
+        painter.drawGlyphRun(QPointF(), run);
+        painter.end();
+        return cells_.emplace(key, std::move(image)).first->second;
+    }
+
+    std::map<Key, QImage> cells_;
+    std::vector<QRawFont> fonts_;
+};
 
 // Where two layouts of the same size differ: the ink of every glyph that is not the same
 // in both, with a margin for anti-aliasing; null when they differ in their number of glyphs.
@@ -176,6 +274,7 @@ class IndicatorReading final : public QWidget {
             font_ = font;
             setFont(font);
         }
+        if (!sameLook) cells_.clear();
         text_ = text;
         colour_ = colour;
         back_ = back;
@@ -206,7 +305,9 @@ class IndicatorReading final : public QWidget {
         QPainter p(this);
         p.fillRect(rect(), back_);
         p.setPen(colour_);
-        drawGlyphsNear(p, glyphs_, lineTop(), event->rect());
+        const qreal top = lineTop();
+        if (!cells_.draw(p, glyphs_, top, event->rect(), colour_, back_))
+            drawGlyphsNear(p, glyphs_, top, event->rect());
     }
     // Where the line's top lies when the text is centred upright in the reading, as drawing
     // the text in the reading's rectangle places it; found again when the text or size changed.
@@ -234,6 +335,7 @@ class IndicatorReading final : public QWidget {
     QColor back_;
     QSize size_;
     std::vector<PlacedGlyph> glyphs_;
+    GlyphCells cells_;
     static constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter;
     qreal top_ = 0;
     QSize topFor_;
