@@ -16,7 +16,7 @@ FormView::FormView(Form& form, EventDispatcher& dispatcher, FramePacer& pacer, H
       dispatcher_(dispatcher),
       hints_(std::move(hints)),
       pacer_(pacer),
-      frames_(pacer.join([this] { syncPending(); }, FramePacer::kTextMs)) {
+      frames_(pacer.join([this] { syncPending(); }, FramePacer::kTextMs, this)) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,12 +36,14 @@ class FramePacer final : public QObject {
 
       private:
         friend class FramePacer;
-        Client(FramePacer& pacer, std::function<void()> onFrame, int minGapMs)
-            : pacer_(pacer), onFrame_(std::move(onFrame)), minGapMs_(minGapMs) {}
+        Client(FramePacer& pacer, std::function<void()> onFrame, int minGapMs, const QWidget* view)
+            : pacer_(pacer), onFrame_(std::move(onFrame)), minGapMs_(minGapMs), view_(view) {}
+        const QWidget* window() const { return view_ ? view_->window() : nullptr; }
 
         FramePacer& pacer_;
         std::function<void()> onFrame_;
         int minGapMs_;
+        const QWidget* view_;
         qint64 lastRun_ = -1;
         bool requested_ = false;
     };
@@ -49,21 +52,31 @@ class FramePacer final : public QObject {
     ~FramePacer() override;
 
     // A client whose frame work runs at most once a frame, and no sooner than minGapMs after
-    // its last run (a text needs fewer frames than the chart: kTextMs).
-    std::unique_ptr<Client> join(std::function<void()> onFrame, int minGapMs = 0);
+    // its last run (a text needs fewer frames than the chart: kTextMs). The clients of one
+    // window (the window of `view`) run in the same pass, so the window is painted once.
+    std::unique_ptr<Client> join(std::function<void()> onFrame, int minGapMs = 0,
+                                 const QWidget* view = nullptr);
     // Milliseconds on the pacer's clock.
     qint64 now() const { return clock_.elapsed(); }
+    // When the frame being run began, on the same clock; -1 between frames.
+    qint64 frameTime() const { return frameAt_; }
 
   private:
     void wake();
     void runFrame();
+    void runNextClient();
     bool due(const Client& c, qint64 at) const {
         return c.lastRun_ < 0 || at - c.lastRun_ >= c.minGapMs_;
     }
 
     QElapsedTimer clock_;
     QTimer timer_;
+    // A frame's clients run a window to a pass of the event loop, each window's paint and
+    // flush in a pass of its own, so that the 1 ms tick is never kept waiting by all of them.
+    QTimer nextClient_;
     std::vector<Client*> clients_;
+    std::vector<Client*> frame_;
+    qint64 frameAt_ = -1;
 };
 
 }  // namespace zeadc

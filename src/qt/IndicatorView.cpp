@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -23,12 +24,14 @@ namespace {
 constexpr Qt::WindowFlags kFloatingFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
-// A glyph as the reading's text lays it out: which one of which font, where, and its ink.
+// A glyph as the reading's text lays it out: which one of which font, where, its ink, and
+// the run of glyphs the text is drawn in with it (one outline filled per run).
 struct PlacedGlyph {
     QRawFont font;
     quint32 index = 0;
     QPointF position;
     QRectF ink;
+    int run = 0;
     bool sameAs(const PlacedGlyph& o) const {
         return index == o.index && position == o.position && font == o.font;
     }
@@ -38,31 +41,161 @@ struct PlacedGlyph {
 std::vector<PlacedGlyph> placeGlyphs(const QString& text, const QFont& font, QPaintDevice* device) {
     QTextLayout layout(text, font, device);
     layout.beginLayout();
-    layout.createLine();
+    QTextLine line = layout.createLine();
     layout.endLayout();
     std::vector<PlacedGlyph> glyphs;
-    for (const QGlyphRun& run : layout.glyphRuns()) {
+    int number = 0;
+    for (const QGlyphRun& run : line.glyphRuns()) {
         const QRawFont raw = run.rawFont();
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
             glyphs.push_back({raw, indexes[i], positions[i],
-                              raw.boundingRect(indexes[i]).translated(positions[i])});
+                              raw.boundingRect(indexes[i]).translated(positions[i]), number});
+        ++number;
     }
     return glyphs;
 }
+
+// Ink closer than this to a changed pixel counts as touching it (anti-aliasing, hinting).
+constexpr int kInkMargin = 3;
+
+QRect inkArea(const QRectF& ink) {
+    return ink.toAlignedRect().adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+}
+
+// Draws those of the glyphs whose ink touches `area`, each run as one outline as a drawing
+// of the whole text fills it: inside `area` the pixels are the whole text's, for glyphs far
+// from it add nothing there. Large digits are outlines loaded and filled glyph by glyph,
+// so the glyphs that stay as they were cost nothing.
+void drawGlyphsNear(QPainter& painter, const std::vector<PlacedGlyph>& glyphs, qreal top,
+                    const QRect& area) {
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const PlacedGlyph& g = glyphs[i];
+        if (inkArea(g.ink.translated(0, top)).intersects(area)) {
+            indexes.push_back(g.index);
+            positions.push_back(g.position);
+        }
+        const bool runEnds = i + 1 == glyphs.size() || glyphs[i + 1].run != g.run;
+        if (!runEnds || indexes.isEmpty()) continue;
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        painter.drawGlyphRun(QPointF(0, top), run);
+        indexes.clear();
+        positions.clear();
+    }
+}
+
+// Each glyph drawn once on the reading's background and kept. The outline of a glyph at the
+// same place within a pixel covers the same pixels wherever it stands, and a glyph's outline
+// adds nothing to the pixels of another's that it does not come near: a reading whose
+// glyphs keep apart is put together from the kept pictures, pixel for pixel as filling the
+// outlines shows it, and filling large outlines is the dearest part of a frame.
+class GlyphCells {
+  public:
+    // Forgets the kept glyphs (the font or the colours changed).
+    void clear() {
+        cells_.clear();
+        fonts_.clear();
+    }
+    // Puts the glyphs near `area` together; false, drawing nothing, where two glyphs come
+    // so close that their edge pixels mix, which only filling them together shows.
+    bool draw(QPainter& painter, const std::vector<PlacedGlyph>& glyphs, qreal top,
+              const QRect& area, const QColor& ink, const QColor& back) {
+        // Kept pictures are whole device pixels, placed without scaling.
+        if (painter.device()->devicePixelRatio() != 1 ||
+            painter.deviceTransform().type() > QTransform::TxTranslate)
+            return false;
+        std::vector<Placed> placed;
+        for (const PlacedGlyph& g : glyphs) placed.push_back(place(g, top));
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                if (placed[i].rect.intersects(placed[j].rect)) return false;
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            if (placed[i].rect.intersects(area))
+                painter.drawImage(placed[i].rect.topLeft(), cell(glyphs[i], placed[i], ink, back));
+        return true;
+    }
+
+  private:
+    // Pixels beyond a glyph's ink that its anti-aliased edge may still touch.
+    static constexpr int kEdge = 2;
+    static constexpr std::size_t kMostCells = 512;
+
+    struct Key {
+        std::size_t font;
+        quint32 index;
+        int x64, y64;  // where the glyph stands within its pixel, in 64ths
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Placed {
+        QPoint pixel;  // the pixel the glyph's origin falls in
+        int x64 = 0, y64 = 0;
+        QRect rect;  // the pixels the glyph may touch
+    };
+
+    // Glyph positions are 64ths of a pixel when drawn.
+    static Placed place(const PlacedGlyph& g, qreal top) {
+        const int x = qRound(g.position.x() * 64);
+        const int y = qRound((top + g.position.y()) * 64);
+        Placed p;
+        p.pixel = QPoint(x >> 6, y >> 6);
+        p.x64 = x & 63;
+        p.y64 = y & 63;
+        p.rect = local(g, p).translated(p.pixel);
+        return p;
+    }
+    // The pixels the glyph may touch, from the pixel its origin falls in; none for a glyph
+    // without ink (a space).
+    static QRect local(const PlacedGlyph& g, const Placed& p) {
+        const QRectF ink = g.font.boundingRect(g.index);
+        if (ink.isNull()) return {};
+        return ink.translated(p.x64 / 64.0, p.y64 / 64.0)
+            .toAlignedRect()
+            .adjusted(-kEdge, -kEdge, kEdge, kEdge);
+    }
+    std::size_t fontNumber(const QRawFont& font) {
+        const auto it = std::find(fonts_.begin(), fonts_.end(), font);
+        if (it != fonts_.end()) return static_cast<std::size_t>(it - fonts_.begin());
+        fonts_.push_back(font);
+        return fonts_.size() - 1;
+    }
+    const QImage& cell(const PlacedGlyph& g, const Placed& p, const QColor& ink,
+                       const QColor& back) {
+        const Key key{fontNumber(g.font), g.index, p.x64, p.y64};
+        if (const auto it = cells_.find(key); it != cells_.end()) return it->second;
+        if (cells_.size() >= kMostCells) cells_.clear();
+        const QRect r = local(g, p);
+        QImage image(r.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(back);
+        QPainter painter(&image);
+        painter.setPen(ink);
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setGlyphIndexes({g.index});
+        run.setPositions({QPointF((p.x64 - 64 * r.left()) / 64.0, (p.y64 - 64 * r.top()) / 64.0)});
+        painter.drawGlyphRun(QPointF(), run);
+        painter.end();
+        return cells_.emplace(key, std::move(image)).first->second;
+    }
+
+    std::map<Key, QImage> cells_;
+    std::vector<QRawFont> fonts_;
+};
 
 // Where two layouts of the same size differ: the ink of every glyph that is not the same
 // in both, with a margin for anti-aliasing; null when they differ in their number of glyphs.
 std::optional<QRegion> changedInk(const std::vector<PlacedGlyph>& before,
                                   const std::vector<PlacedGlyph>& after) {
     if (before.size() != after.size()) return std::nullopt;
-    constexpr int kMargin = 3;
     QRegion changed;
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (after[i].sameAs(before[i])) continue;
-        for (const QRectF& ink : {before[i].ink, after[i].ink})
-            changed += ink.toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+        for (const QRectF& ink : {before[i].ink, after[i].ink}) changed += inkArea(ink);
     }
     return changed;
 }
@@ -141,9 +274,11 @@ class IndicatorReading final : public QWidget {
             font_ = font;
             setFont(font);
         }
+        if (!sameLook) cells_.clear();
         text_ = text;
         colour_ = colour;
         back_ = back;
+        topFor_ = QSize();
         const QFontMetrics fm(font_);
         const QSize want(std::max(fm.horizontalAdvance(text_), 1), fm.height());
         // Large digits are drawn as outlines, glyph by glyph, which is dear: only the glyphs
@@ -164,14 +299,24 @@ class IndicatorReading final : public QWidget {
     int paints = 0;
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         // Clipped to the region asked for: glyphs outside it are not drawn again.
         ++paints;
         QPainter p(this);
         p.fillRect(rect(), back_);
-        p.setFont(font_);
         p.setPen(colour_);
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text_);
+        const qreal top = lineTop();
+        if (!cells_.draw(p, glyphs_, top, event->rect(), colour_, back_))
+            drawGlyphsNear(p, glyphs_, top, event->rect());
+    }
+    // Where the line's top lies when the text is centred upright in the reading, as drawing
+    // the text in the reading's rectangle places it; found again when the text or size changed.
+    qreal lineTop() {
+        if (topFor_ != size()) {
+            topFor_ = size();
+            top_ = QFontMetricsF(font_, this).boundingRect(QRectF(rect()), kTextFlags, text_).top();
+        }
+        return top_;
     }
     void mousePressEvent(QMouseEvent* e) override { pressed_ = e->button() == Qt::LeftButton; }
     void mouseReleaseEvent(QMouseEvent* e) override {
@@ -190,6 +335,10 @@ class IndicatorReading final : public QWidget {
     QColor back_;
     QSize size_;
     std::vector<PlacedGlyph> glyphs_;
+    GlyphCells cells_;
+    static constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter;
+    qreal top_ = 0;
+    QSize topFor_;
     bool pressed_ = false;
 };
 
@@ -197,7 +346,7 @@ IndicatorView::IndicatorView(TForm11& form, EventDispatcher& dispatcher, FramePa
     : QFrame(nullptr, kFloatingFlags),
       form_(form),
       dispatcher_(dispatcher),
-      frames_(pacer.join([this] { applyLabel(); }, FramePacer::kTextMs)) {
+      frames_(pacer.join([this] { applyLabel(); }, FramePacer::kTextMs, this)) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setAutoFillBackground(true);

@@ -9,7 +9,7 @@
 namespace zeadc {
 
 PictureView::PictureView(QtCanvas& canvas, FramePacer& pacer, QWidget* parent)
-    : QWidget(parent), canvas_(canvas), frames_(pacer.join([this] { showChanges(); })) {
+    : QWidget(parent), canvas_(canvas), frames_(pacer.join([this] { showChanges(); }, 0, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(canvas_.width(), canvas_.height());
     canvas_.setChangeListener([this] { frames_->request(); });
@@ -73,7 +73,13 @@ void PictureView::paintEvent(QPaintEvent* event) {
     // pending shift would then carry off: the frame already asked for shows it whole instead.
     canvas_.forgetShift();
     QPainter painter(this);
-    for (const QRect& area : event->region()) canvas_.paint(painter, area);
+    // One rectangle clip at a time: under a clip of many rectangles the raster engine copies
+    // the picture span by span and hands tall areas to worker threads, where a rectangle
+    // is one block copy.
+    for (const QRect& area : event->region()) {
+        painter.setClipRect(area);
+        canvas_.paint(painter, area);
+    }
 }
 
 }  // namespace zeadc

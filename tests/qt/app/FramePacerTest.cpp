@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/QtEventLoop.h"
@@ -17,13 +20,13 @@ class FramePacerTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { test::ensureQApplication(); }
 
-    // A view's frame work that only counts its runs and when they came.
+    // A view's frame work that only counts its runs and the frames they came in.
     struct CountingView {
         explicit CountingView(FramePacer& pacer, int minGapMs = 0)
             : client(pacer.join(
                   [this, &pacer] {
                       ++runs;
-                      times.push_back(pacer.now());
+                      times.push_back(pacer.frameTime());
                   },
                   minGapMs)) {}
         int runs = 0;
@@ -52,6 +55,33 @@ TEST_F(FramePacerTest, ViewsAskingThousandsOfTimesAreBroughtUpToDateOnceInOneFra
     chart.client->request();
     ASSERT_TRUE(test::waitFor([&] { return chart.runs == 2; }));
     EXPECT_EQ(fields.runs, 1);
+}
+
+// The measurement tick waits for one window's work at most, not for the whole frame's; the
+// views of one window are brought up to date together, so it is painted once.
+TEST_F(FramePacerTest, TheWindowsOfAFrameRunOneToAPassSoATimerDueMeanwhileRunsBetween) {
+    QWidget window;
+    QWidget* chart = new QWidget(&window);
+    QWidget other;
+    std::vector<std::string> order;
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] { order.push_back("tick"); });
+    const auto view = [&](const char* name, const QWidget* widget) {
+        return pacer.join(
+            [&order, &tick, name] {
+                order.push_back(name);
+                if (!tick.isActive()) tick.start();
+            },
+            0, widget);
+    };
+    auto fields = view("fields", &window);
+    auto reading = view("reading", &other);
+    auto picture = view("picture", chart);
+    for (auto* c : {fields.get(), reading.get(), picture.get()}) c->request();
+    ASSERT_TRUE(test::waitFor([&] { return order.size() == 5; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"fields", "picture", "tick", "reading", "tick"}));
 }
 
 TEST_F(FramePacerTest, AViewWithAGapRunsNoSoonerThanThatAfterItsLastRun) {

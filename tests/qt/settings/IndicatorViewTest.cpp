@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QSpontaneKeyEvent>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "platform/Files.h"
 #include "qt/App.h"
 #include "qt/IndicatorView.h"
+#include "qt/QtFonts.h"
 #include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 
@@ -98,7 +100,11 @@ TEST_F(IndicatorViews, AChangedReadingShowsAsAFreshDrawingOfIt) {
     IndicatorView& v = shown(3, 0, 400);
     TForm11& f = form(3);
     int paints = v.paintCount();
-    for (double reading : {5.0, 5.01, 5.19, 6.19, -6.19, 16.25, 16.2, 18.88, 11.11, 99.99, 9.98}) {
+    Font large = f.Label1.font();
+    large.size = 72;  // outlines, not the glyph cache
+    for (double reading : {5.0, 5.01, 5.19, 6.19, -6.19, 16.25, 16.2, 18.88, 11.11, 99.99, 9.98,
+                           0.0, 5.01, 5.19, 6.19, -6.19, 16.25, 16.2, 18.88, 11.11, 99.99, 9.98}) {
+        if (reading == 0.0) app->dispatcher().runEvent([&] { f.Label1.setFont(large); });
         f.showReading(reading, "мВ");
         ASSERT_TRUE(test::waitFor([&] { return v.paintCount() > paints; }));
         test::keepRunning(100);  // the reading's own paint, after any of the window's
@@ -111,6 +117,41 @@ TEST_F(IndicatorViews, AChangedReadingShowsAsAFreshDrawingOfIt) {
         const QImage fresh = r->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), fresh.size()) << reading;
         EXPECT_TRUE(shown == fresh) << reading;
+    }
+}
+
+// The reading draws only the glyphs near what changed, glyph runs of its own: whole, it is
+// pixel for pixel the text drawn in its rectangle as one piece of text is drawn.
+TEST_F(IndicatorViews, AReadingIsDrawnAsItsTextDrawnWhole) {
+    IndicatorView& v = shown(4, 0, 400);
+    TForm11& f = form(4);
+    int paints = v.paintCount();
+    const std::pair<double, const char*> readings[] = {{0.0, "В"},      {-0.5, "В"},  {12.34, "мВ"},
+                                                       {-99.99, "мкА"}, {1.11, "A"},  {47.47, "%"},
+                                                       {88.08, ""},     {-7.77, "мВ"}};
+    // Glyphs of up to 64 pixels come from the glyph cache, larger ones are filled outlines.
+    Font large = f.Label1.font();
+    large.size = 72;
+    for (std::size_t i = 0; i < std::size(readings); ++i) {
+        const auto& [reading, unit] = readings[i];
+        if (i == std::size(readings) / 2)
+            app->dispatcher().runEvent([&] { f.Label1.setFont(large); });
+        f.showReading(reading, unit);
+        ASSERT_TRUE(test::waitFor([&] { return v.paintCount() > paints; }));
+        test::keepRunning(100);
+        paints = v.paintCount();
+        QWidget* r = v.reading();
+        QImage whole(r->size(), QImage::Format_RGB32);
+        {
+            QPainter p(&whole);
+            p.fillRect(whole.rect(), toQColor(f.color()));
+            p.setFont(toQFont(f.Label1.font()));
+            p.setPen(toQColor(f.Label1.fontColor()));
+            p.drawText(whole.rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::fromStdString(f.Label1.caption()));
+        }
+        const QImage drawn = r->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(drawn == whole) << f.Label1.caption();
     }
 }
 
