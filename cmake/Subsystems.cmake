@@ -51,9 +51,10 @@ function(zeadc_compile_as_test target)
   endif()
 endfunction()
 
-# zeadc_test(name sources... LIBS libs...): one GoogleTest executable under CTest.
+# zeadc_test(name SOURCES sources... LIBS libs... [LABELS label] [ENVIRONMENT var=value]
+# [THREADS filter]): one GoogleTest executable under CTest.
 function(zeadc_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "THREADS" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   # A missing test source stops the configure step: a test is never dropped silently.
   foreach(src IN LISTS T_SOURCES)
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src} AND NOT EXISTS ${src})
@@ -77,9 +78,20 @@ function(zeadc_test name)
   if(ZEADC_SANITIZE OR ZEADC_TSAN)
     # A sanitizer's process takes a tenth of a second to start and more to end: the program
     # runs whole, once, and its output names any test that failed.
-    add_test(NAME ${name} COMMAND ${name})
+    # Under ThreadSanitizer only the tests that run threads of their own: THREADS, a filter
+    # of their names.
+    set(filter)
+    if(ZEADC_TSAN AND T_THREADS)
+      set(filter --gtest_filter=${T_THREADS})
+    endif()
+    add_test(NAME ${name} COMMAND ${name} ${filter})
     if(properties)
       set_tests_properties(${name} PROPERTIES ${properties})
+    endif()
+    if(filter)
+      # A filter that matches nothing must not pass as a run.
+      set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [1-9]"
+        FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
     endif()
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
