@@ -5,7 +5,7 @@
 #  3. the Qt-free core once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 #     and every other test there (each test runs once, in the strictest build that holds it);
 #  4. the parts that run threads (the detail writer, the tone queue) under ThreadSanitizer,
-#     and their tests again.
+#     and those of their tests that run threads, again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,7 +55,8 @@ part "ASan+UBSan build" configure_and_build build-asan -- -DCMAKE_BUILD_TYPE=Deb
 part "ASan+UBSan tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --timeout 600
 
-# Only the tests of the parts with threads of their own: the detail writer, the tone queue.
+# Only the tests of the parts with threads of their own (the detail writer, the tone queue)
+# that run threads: THREADS in their CMakeLists.txt.
 part "TSan build" configure_and_build build-tsan detail_log_test platform_test -- \
   -DCMAKE_BUILD_TYPE=Debug -DZEADC_QT=OFF -DZEADC_BENCHMARKS=OFF -DZEADC_TSAN=ON \
   -DCMAKE_UNITY_BUILD=ON
