@@ -72,7 +72,8 @@ std::pair<int, int> indicatorWork() {
     return work;
 }
 
-// Counts the paints of each window: a window is painted when it takes an update request.
+// Counts the paints of each window: one paint of a window sends its widgets their paint
+// events one after another, with no other event between.
 class WindowPaints final : public QObject {
   public:
     WindowPaints() { QCoreApplication::instance()->installEventFilter(this); }
@@ -80,15 +81,20 @@ class WindowPaints final : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::UpdateRequest && watched->isWidgetType()) {
-            const auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow()) ++counts_[w->windowTitle()];
-        }
+        ++events_;
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window != lastWindow_ || events_ != lastPaint_ + 1) ++counts_[window->windowTitle()];
+        lastWindow_ = window;
+        lastPaint_ = events_;
         return false;
     }
 
   private:
     std::map<QString, long> counts_;
+    long events_ = 0;
+    long lastPaint_ = -2;
+    const QWidget* lastWindow_ = nullptr;
 };
 
 struct Phase {
