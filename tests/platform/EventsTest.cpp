@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/Controls.h"
@@ -122,6 +124,49 @@ TEST(Controls, ASubscriptionEndsWithItsTokenAndMayOutliveItsControl) {
     }
     outliving.reset();
     EXPECT_EQ(notes, 4);
+}
+
+// While being told, an observer may end its own subscription, subscribe another (told from
+// the next change on), end a subscription its own function holds, or destroy what it watches.
+TEST(Controls, ObserversMayChangeTheirListWhileBeingTold) {
+    auto label = std::make_unique<Label>("Label1");
+    std::vector<std::string> told;
+    Subscription self, later;
+    bool added = false;
+    self = label->subscribe([&] {
+        told.push_back("self");
+        self.reset();
+    });
+    Subscription adder = label->subscribe([&] {
+        told.push_back("adder");
+        if (!added) later = label->subscribe([&] { told.push_back("later"); });
+        added = true;
+    });
+    label->setCaption("a");
+    EXPECT_EQ(told, (std::vector<std::string>{"self", "adder"}));
+    told.clear();
+    label->setCaption("b");
+    EXPECT_EQ(told, (std::vector<std::string>{"adder", "later"}));
+
+    auto inner = std::make_shared<Subscription>(label->subscribe([&] { told.push_back("inner"); }));
+    Subscription holder = label->subscribe([&told, inner] { told.push_back("holder"); });
+    inner.reset();
+    Subscription ender = label->subscribe([&] { holder.reset(); });
+    told.clear();
+    label->setCaption("c");
+    EXPECT_EQ(told, (std::vector<std::string>{"adder", "later", "inner", "holder"}));
+    told.clear();
+    label->setCaption("d");
+    EXPECT_EQ(told, (std::vector<std::string>{"adder", "later"}));
+
+    Subscription destroyer = label->subscribe([&] {
+        told.push_back("destroyer");
+        label.reset();
+    });
+    told.clear();
+    label->setCaption("e");
+    EXPECT_EQ(told, (std::vector<std::string>{"adder", "later", "destroyer"}));
+    EXPECT_EQ(label, nullptr);
 }
 
 TEST(Controls, NotifyOnlyOnRealChange) {
