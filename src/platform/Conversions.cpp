@@ -373,7 +373,9 @@ std::string formatFloat(std::string_view pattern, long double value) {
 
 std::int64_t roundHalfEven(long double value) {
     if (std::isnan(value)) return 0;
-    const long double r = std::nearbyintl(value);
+    // rintl rounds as nearbyintl does and only raises "inexact", which nobody reads; it spares
+    // saving and restoring the floating-point state on every reading of every tick.
+    const long double r = std::rintl(value);
     if (r >= 9.2233720368547758e18L) return std::numeric_limits<std::int64_t>::max();
     if (r <= -9.2233720368547758e18L) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(r);
