@@ -7,13 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "FastestTimes.h"
 #include "platform/Conversions.h"
 #include "platform/DecimalDigits.h"
 #include "support/PrintfFloatText.h"
@@ -70,9 +70,7 @@ void DigitsNew(benchmark::State& s) {
     });
 }
 
-double fastest(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
+using zeadc::bench::fastest;
 
 BENCHMARK(FloatToStrOld)->ComputeStatistics("min", fastest);
 BENCHMARK(FloatToStrNew)->ComputeStatistics("min", fastest);
@@ -81,22 +79,9 @@ BENCHMARK(FormatFloatNew)->ComputeStatistics("min", fastest);
 BENCHMARK(DigitsOld)->Arg(15)->Arg(18)->ComputeStatistics("min", fastest);
 BENCHMARK(DigitsNew)->Arg(15)->Arg(18)->ComputeStatistics("min", fastest);
 
-// Keeps each benchmark's CPU time per call, the fastest repetition where there are several.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Sets the old way's time beside the new one's.
+class RatioReporter : public zeadc::bench::FastestTimesReporter {
   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
-                times_[name] = run.GetAdjustedCPUTime();
-                fastest_[name] = true;
-            } else if (run.run_type == Run::RT_Iteration && !fastest_[name]) {
-                times_[name] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void printRatios() const {
         std::printf("\nold (printf digits, strings) / new, CPU time per call\n");
         std::vector<std::pair<std::string, double>> figures;
@@ -106,8 +91,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             const std::string arg = slash == std::string::npos ? "" : old.substr(slash);
             old = old.substr(0, slash) + "Old" + arg;
             now = now.substr(0, slash) + "New" + arg;
-            const auto o = times_.find(old), n = times_.find(now);
-            if (o == times_.end() || n == times_.end()) continue;
+            const auto o = times().find(old), n = times().find(now);
+            if (o == times().end() || n == times().end()) continue;
             std::printf("%-12s %8.1f ns / %8.1f ns = %.1f\n", what, o->second, n->second,
                         o->second / n->second);
             figures.emplace_back(old + "_ns", o->second);
@@ -117,10 +102,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const auto& [name, value] : figures)
             std::printf("figure %s %.1f\n", name.c_str(), value);
     }
-
-  private:
-    std::map<std::string, double> times_;
-    std::map<std::string, bool> fastest_;
 };
 
 }  // namespace
