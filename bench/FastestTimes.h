@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zeadc::bench {
@@ -35,6 +37,13 @@ class FastestTimesReporter : public benchmark::ConsoleReporter {
   protected:
     // By benchmark name ("Name/arg"), in the unit the console shows.
     const std::map<std::string, double>& times() const { return times_; }
+
+    // The "figure NAME VALUE" lines that bench/against-base.sh sets side by side.
+    static void printFigures(const std::vector<std::pair<std::string, double>>& figures) {
+        std::printf("\n");
+        for (const auto& [name, value] : figures)
+            std::printf("figure %s %.3f\n", name.c_str(), value);
+    }
 
   private:
     std::map<std::string, double> times_;

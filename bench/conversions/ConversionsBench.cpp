@@ -98,9 +98,7 @@ class RatioReporter : public zeadc::bench::FastestTimesReporter {
             figures.emplace_back(old + "_ns", o->second);
             figures.emplace_back(now + "_ns", n->second);
         }
-        std::printf("\n");
-        for (const auto& [name, value] : figures)
-            std::printf("figure %s %.1f\n", name.c_str(), value);
+        printFigures(figures);
     }
 };
 

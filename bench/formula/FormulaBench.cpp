@@ -189,9 +189,7 @@ class RatioReporter : public zeadc::bench::FastestTimesReporter {
             if (again != times().end())
                 figures.emplace_back("assign_again_ns_" + std::to_string(i), again->second);
         }
-        std::printf("\n");
-        for (const auto& [name, value] : figures)
-            std::printf("figure %s %.3f\n", name.c_str(), value);
+        printFigures(figures);
         return met;
     }
 };
