@@ -141,6 +141,27 @@ std::optional<Quotient> scaled(Binary x, int k) {
     return divided(x.mantissa, powerOf5 << -twos);
 }
 
+// "00" to "99".
+constexpr std::array<char, 200> twoDigits() {
+    std::array<char, 200> t{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}
+constexpr auto kTwoDigits = twoDigits();
+
+// The last `count` decimal digits of value, ending just before `end`, two at a time.
+void writeDigits(char* end, std::uint32_t value, int count) {
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, &kTwoDigits[2 * (value % 100)], 2);
+        value /= 100;
+    }
+    if (count == 1) end[-1] = static_cast<char>('0' + value % 10);
+}
+
 DecimalDigits roundedToEven(Quotient q, int exponent, int significant) {
     u64 value = q.value;
     if (q.tail == Tail::AboveHalf || (q.tail == Tail::Half && (value & 1) != 0)) ++value;
@@ -151,9 +172,14 @@ DecimalDigits roundedToEven(Quotient q, int exponent, int significant) {
     DecimalDigits d;
     d.count = significant;
     d.exponent = exponent;
-    for (int i = significant - 1; i >= 0; --i) {
-        d.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
-        value /= 10;
+    // Two halves of at most nine digits each, which the processor works out side by side.
+    constexpr u64 kHalf = 1'000'000'000;
+    char* const end = d.digits.data() + significant;
+    if (significant <= 9) {
+        writeDigits(end, static_cast<std::uint32_t>(value), significant);
+    } else {
+        writeDigits(end, static_cast<std::uint32_t>(value % kHalf), 9);
+        writeDigits(end - 9, static_cast<std::uint32_t>(value / kHalf), significant - 9);
     }
     return d;
 }

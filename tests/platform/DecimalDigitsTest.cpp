@@ -23,20 +23,21 @@ std::string text(const DecimalDigits& d) {
            std::to_string(d.exponent);
 }
 
-// Compares the digits of each value with printf's at both precisions; names the first few
-// values that differ.
+// Compares the digits of each value with printf's, at the program's two precisions unless
+// told; names the first few values that differ.
 class DigitsAgainstPrintf {
   public:
     void check(long double value) {
-        for (int significant : kPrecisions) {
-            const DecimalDigits want = decimalDigitsByPrintf(value, significant);
-            const DecimalDigits got = decimalDigits(value, significant);
-            if ((got.digits != want.digits || got.count != want.count ||
-                 got.exponent != want.exponent) &&
-                ++failures_ <= 10)
-                ADD_FAILURE() << "%." << significant - 1 << "Le of " << hex(value) << ": "
-                              << text(got) << ", printf " << text(want);
-        }
+        for (int significant : kPrecisions) check(value, significant);
+    }
+    void check(long double value, int significant) {
+        const DecimalDigits want = decimalDigitsByPrintf(value, significant);
+        const DecimalDigits got = decimalDigits(value, significant);
+        if ((got.digits != want.digits || got.count != want.count ||
+             got.exponent != want.exponent) &&
+            ++failures_ <= 10)
+            ADD_FAILURE() << "%." << significant - 1 << "Le of " << hex(value) << ": " << text(got)
+                          << ", printf " << text(want);
     }
     int failures() const { return failures_; }
 
@@ -66,6 +67,10 @@ TEST(DecimalDigits, RandomMantissasAcrossTheIntegerRangeAndBeyond) {
         const std::uint64_t mantissa = random() | (std::uint64_t{1} << 63);
         const int exponent = i % 200 == 0 ? far(random) : near(random);
         digits.check(withBits(mantissa, exponent - 63));
+        // Now and then every precision the routine takes.
+        if (i % 40 == 0)
+            for (int significant = 1; significant <= DecimalDigits::kMaxCount; ++significant)
+                digits.check(withBits(mantissa, exponent - 63), significant);
     }
     for (long double edge : {LDBL_MAX, LDBL_MIN, std::numeric_limits<long double>::denorm_min(),
                              LDBL_MIN / 3, 1.0L, 2.0L, 0x1p63L, 0x1p64L})
