@@ -4,18 +4,21 @@
 // formulas using functions and six outputs watching them. With --detail a third phase adds
 // the detail log recording at "MAX показаний в 1 сек". With --indicators the five channel
 // indicators are shown, and their repaints and new layouts per second are printed beside.
-// With --screenshot FILE it saves a picture of the screen at the end instead.
+// Window paints a second are printed too (each costs the display a round trip). With
+// --screenshot FILE it saves a picture of the screen at the end instead.
 
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,31 @@ std::pair<int, int> indicatorWork() {
     return work;
 }
 
+// Counts the paints of each window: one paint of a window sends its widgets their paint
+// events one after another, with no other event between.
+class WindowPaints final : public QObject {
+  public:
+    WindowPaints() { QCoreApplication::instance()->installEventFilter(this); }
+    std::map<QString, long> counts() const { return counts_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        ++events_;
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window != lastWindow_ || events_ != lastPaint_ + 1) ++counts_[window->windowTitle()];
+        lastWindow_ = window;
+        lastPaint_ = events_;
+        return false;
+    }
+
+  private:
+    std::map<QString, long> counts_;
+    long events_ = 0;
+    long lastPaint_ = -2;
+    const QWidget* lastWindow_ = nullptr;
+};
+
 struct Phase {
     const char* name;
     std::function<void()> setUp;
@@ -103,6 +131,8 @@ int main(int argc, char** argv) {
     zeadc::TForm1& form = app.project().Form1;
     app.mainView().resize(form.width(), screenshot.empty() ? 387 : 420);
 
+    WindowPaints paints;
+    std::map<QString, long> paintsStart;
     long ticks = 0;
     auto tick = form.Timer2.onTimer;
     form.Timer2.onTimer = [&] {
@@ -122,6 +152,7 @@ int main(int argc, char** argv) {
     auto beginPhase = [&] {
         ticks = 0;
         workStart = indicatorWork();
+        paintsStart = paints.counts();
         cpuStart = cpuSeconds();
         wall.start();
     };
@@ -139,6 +170,15 @@ int main(int argc, char** argv) {
                         (work.first - workStart.first) / elapsed / 5.0,
                         (work.second - workStart.second) / elapsed / 5.0);
         }
+        long total = 0;
+        std::string each;
+        for (const auto& [title, count] : paints.counts()) {
+            const long n = count - paintsStart[title];
+            total += n;
+            each += " " + title.toStdString() + " " +
+                    std::to_string(static_cast<long>(n / elapsed)) + ";";
+        }
+        std::printf("  window paints: %.0f a second (%s )\n", total / elapsed, each.c_str());
         std::fflush(stdout);
     };
     auto screenshotAndQuit = [&] {

@@ -36,6 +36,48 @@ int hexValue(char c) {
     return -1;
 }
 
+// A decimal number read digit by digit: up to 19 significant digits, which a long double
+// holds exactly, times a power of ten that it holds exactly too (up to 10^27) make the
+// correctly rounded value in one multiplication or division, as the C library's
+// strtold would round it. Anything else is left to strtold.
+struct ExactDecimal {
+    bool negative = false;
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    bool inexact = false;  // a nonzero digit beyond the 19th
+    long exponent = 0;
+
+    void addDigit(char c, bool afterPoint) {
+        const int d = c - '0';
+        if (significant == 0 && d == 0) {
+            if (afterPoint) --exponent;
+            return;
+        }
+        if (significant < 19) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(d);
+            ++significant;
+            if (afterPoint) --exponent;
+        } else {
+            inexact |= d != 0;
+            if (!afterPoint) ++exponent;
+        }
+    }
+    std::optional<long double> value() const {
+        static constexpr long double kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                  1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                                  1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+        if (inexact) return std::nullopt;
+        long double v = 0;
+        if (mantissa != 0) {
+            if (exponent < -27 || exponent > 27) return std::nullopt;
+            const auto m = static_cast<long double>(mantissa);
+            v = exponent < 0 ? m / kPowers[-exponent] : m * kPowers[exponent];
+        }
+        return negative ? -v : v;
+    }
+};
+
 }  // namespace
 
 const CLocale& cLocale() {
@@ -112,26 +154,49 @@ std::optional<long double> tryStrToFloat(std::string_view text) {
     while (begin < end && isBlank(text[begin])) ++begin;
     while (end > begin && isBlank(text[end - 1])) --end;
     // Check the form first: the C library would also take "inf", "nan" and hex floats.
+    // Meanwhile the digits are gathered, for the exact quick way below.
     std::string plain;
+    ExactDecimal exact;
     std::size_t i = begin;
-    if (i < end && (text[i] == '+' || text[i] == '-')) plain.push_back(text[i++]);
+    if (i < end && (text[i] == '+' || text[i] == '-')) {
+        exact.negative = text[i] == '-';
+        plain.push_back(text[i++]);
+    }
     int digits = 0;
-    while (i < end && isDigit(text[i])) plain.push_back(text[i++]), ++digits;
+    const auto takeDigits = [&](bool afterPoint) {
+        while (i < end && isDigit(text[i])) {
+            exact.addDigit(text[i], afterPoint);
+            plain.push_back(text[i++]);
+            ++digits;
+        }
+    };
+    takeDigits(false);
     if (i < end && text[i] == g_separator) {
         plain.push_back('.');
         ++i;
-        while (i < end && isDigit(text[i])) plain.push_back(text[i++]), ++digits;
+        takeDigits(true);
     }
     if (digits == 0) return std::nullopt;
     if (i < end && (text[i] == 'e' || text[i] == 'E')) {
         plain.push_back('e');
         ++i;
-        if (i < end && (text[i] == '+' || text[i] == '-')) plain.push_back(text[i++]);
+        bool negativeExponent = false;
+        if (i < end && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i] == '-';
+            plain.push_back(text[i++]);
+        }
         int expDigits = 0;
-        while (i < end && isDigit(text[i])) plain.push_back(text[i++]), ++expDigits;
+        long exponent = 0;
+        while (i < end && isDigit(text[i])) {
+            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+            plain.push_back(text[i++]);
+            ++expDigits;
+        }
         if (expDigits == 0) return std::nullopt;
+        exact.exponent += negativeExponent ? -exponent : exponent;
     }
     if (i != end) return std::nullopt;
+    if (auto value = exact.value()) return value;
     errno = 0;
     char* stop = nullptr;
     const long double value = strtold_l(plain.c_str(), &stop, cLocale().get());

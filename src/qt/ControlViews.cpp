@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -421,6 +422,17 @@ class StatusBarWidget : public QFrame {
         }
     }
     const std::vector<QLabel*>& labels() const { return labels_; }
+
+  protected:
+    // A panel of fixed width takes the bar's whole height; fixed in height as well, a new
+    // text in it (the formula results, every tick) no longer lays the bar out again.
+    void resizeEvent(QResizeEvent* event) override {
+        QFrame::resizeEvent(event);
+        const int h = contentsRect().height();
+        for (std::size_t i = 0; i + 1 < labels_.size(); ++i)
+            if (labels_[i]->minimumHeight() != h || labels_[i]->maximumHeight() != h)
+                labels_[i]->setFixedHeight(h);
+    }
 
   private:
     std::vector<QLabel*> labels_;

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "qt/QtFonts.h"
 
@@ -56,32 +57,32 @@ void FormView::setMenuBar(QMenuBar* bar) {
 }
 
 void FormView::bind(Control& control, QWidget* widget) {
-    subscriptions_.push_back(
-        control.subscribe([this, &control, widget] { controlChanged(control, widget); }));
+    Watch& watch = watches_.insert_or_assign(&control, Watch{&control, widget}).first->second;
+    subscriptions_.push_back(control.subscribe([this, &watch] { controlChanged(watch); }));
 }
 
-void FormView::controlChanged(Control& control, QWidget* widget) {
-    if (pending_.count(&control)) return;
+void FormView::controlChanged(Watch& watch) {
+    if (watch.pending) return;
     const qint64 now = pacer_.now();
-    auto last = lastSync_.find(&control);
-    if (last == lastSync_.end() || now - last->second >= FramePacer::kTextMs) {
-        lastSync_[&control] = now;
-        syncControl(control, widget);
+    if (watch.lastSync < 0 || now - watch.lastSync >= FramePacer::kTextMs) {
+        watch.lastSync = now;
+        syncControl(*watch.control, watch.widget);
         return;
     }
     // Changed again soon after (a field the 1 ms tick rewrites): shown with the last value
     // at the next text frame, so text layout and painting keep pace.
-    pending_[&control] = widget;
+    watch.pending = true;
+    pending_.push_back(&watch);
     frames_->request();
 }
 
 void FormView::syncPending() {
     const qint64 now = pacer_.now();
-    auto pending = std::move(pending_);
-    pending_.clear();
-    for (auto [control, widget] : pending) {
-        lastSync_[control] = now;
-        syncControl(*control, widget);
+    const std::vector<Watch*> pending = std::exchange(pending_, {});
+    for (Watch* watch : pending) watch->pending = false;
+    for (Watch* watch : pending) {
+        watch->lastSync = now;
+        syncControl(*watch->control, watch->widget);
     }
 }
 

@@ -48,9 +48,18 @@ class FormView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // What the window keeps of a control it shows: when its widget was last brought up to
+    // date, and whether it waits for the next text frame. The 1 ms tick changes some controls
+    // twenty times a tick in all, so a change finds this without a search.
+    struct Watch {
+        Control* control;
+        QWidget* widget;
+        qint64 lastSync = -1;
+        bool pending = false;
+    };
     void bind(Control& control, QWidget* widget);
     // Syncs at once, or with the frame's last value when the control changed within a frame.
-    void controlChanged(Control& control, QWidget* widget);
+    void controlChanged(Watch& watch);
     void syncPending();
     void syncControl(Control& control, QWidget* widget);
     void syncForm();
@@ -70,8 +79,8 @@ class FormView : public QWidget {
     std::vector<Subscription> subscriptions_;
     FramePacer& pacer_;
     std::unique_ptr<FramePacer::Client> frames_;
-    std::map<const Control*, qint64> lastSync_;
-    std::map<Control*, QWidget*> pending_;
+    std::map<const Control*, Watch> watches_;
+    std::vector<Watch*> pending_;
 };
 
 }  // namespace zeadc

@@ -259,6 +259,15 @@ class IndicatorTitle final : public QWidget {
     QString caption_;
 };
 
+namespace {
+// The text with each ASCII digit written as '0'.
+QString digitsAsZero(QString text) {
+    for (QChar& c : text)
+        if (c >= u'0' && c <= u'9') c = u'0';
+    return text;
+}
+}  // namespace
+
 // The reading: painted text in the label's font and colour, exactly the text's size.
 class IndicatorReading final : public QWidget {
   public:
@@ -278,7 +287,11 @@ class IndicatorReading final : public QWidget {
         text_ = text;
         colour_ = colour;
         back_ = back;
-        topFor_ = QSize();
+        // Digits come from the font itself, so a reading whose digits alone changed keeps
+        // its line's height and place: found again only when anything else changed.
+        QString shape = digitsAsZero(text_);
+        if (!sameLook || shape != topShape_) topFor_ = QSize();
+        topShape_ = std::move(shape);
         const QFontMetrics fm(font_);
         const QSize want(std::max(fm.horizontalAdvance(text_), 1), fm.height());
         // Large digits are drawn as outlines, glyph by glyph, which is dear: only the glyphs
@@ -339,6 +352,7 @@ class IndicatorReading final : public QWidget {
     static constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter;
     qreal top_ = 0;
     QSize topFor_;
+    QString topShape_;
     bool pressed_ = false;
 };
 

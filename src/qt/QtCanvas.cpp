@@ -397,7 +397,20 @@ void QtCanvas::turnRing(const Rect& band, int step) {
     if (ring_.origin >= width) ring_.origin -= width;
     // The block copy leaves the band's last `step` columns as they were; after the turn
     // they are found `step` columns further left.
-    moveColumns(band, band.right - 2 * step, band.right - step, step);
+    if (step <= kFewColumns)
+        moveFewColumns(band, band.right - 2 * step, band.right - step, step);
+    else
+        moveColumns(band, band.right - 2 * step, band.right - step, step);
+}
+
+void QtCanvas::moveFewColumns(const Rect& band, int from, int to, int count) {
+    // Down each column: a copy call per row for a pixel or two would cost more than the pixels.
+    for (int c = 0; c < count; ++c) {
+        const uchar* source = reinterpret_cast<const uchar*>(pixelAt(from + c, band.top));
+        uchar* dest = reinterpret_cast<uchar*>(pixelAt(to + c, band.top));
+        for (int y = band.top; y < band.bottom; ++y, source += stride_, dest += stride_)
+            *reinterpret_cast<QRgb*>(dest) = *reinterpret_cast<const QRgb*>(source);
+    }
 }
 
 void QtCanvas::moveColumns(const Rect& band, int from, int to, int count) {

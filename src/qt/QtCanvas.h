@@ -110,6 +110,9 @@ class QtCanvas final : public Canvas, public PixelSource {
     void turnRing(const Rect& band, int step);
     // Moves columns [from, from + count) of the band's rows to start at column to.
     void moveColumns(const Rect& band, int from, int to, int count);
+    // The same for a few columns that do not overlap their new place.
+    void moveFewColumns(const Rect& band, int from, int to, int count);
+    static constexpr int kFewColumns = 8;
     // Puts every pixel back in its own place.
     void unwindRing();
     void beginWrite();

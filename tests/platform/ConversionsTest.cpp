@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/Clock.h"
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
@@ -102,6 +109,52 @@ TEST_F(Conversions, FloatsUseTheDecimalSeparator) {
     EXPECT_EQ(strToFloatDef("2.5", 0), 2.5L);
     EXPECT_EQ(floatToStr(2.5L), "2.5");
     EXPECT_EQ(formatFloat("0.00", 2.5L), "2.50");
+}
+
+// Typed numbers read exactly as the C library reads them, bit for bit, whichever way the
+// reading goes: digits a long double holds exactly or not, small and large exponents.
+TEST_F(Conversions, FloatsReadAsTheCLibraryReadsThem) {
+    std::mt19937_64 random(20261216);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto digitsOf = [&](int n) {
+        std::string d;
+        for (int k = 0; k < n; ++k) d.push_back(static_cast<char>('0' + pick(10)));
+        return d;
+    };
+    std::vector<std::string> numbers = {"0",
+                                        "-0",
+                                        "0,0",
+                                        "1",
+                                        "2,5",
+                                        "-0,001",
+                                        "0,1",
+                                        "0,3",
+                                        "1e-27",
+                                        "1e27",
+                                        "1e28",
+                                        "9999999999999999999",
+                                        "18446744073709551615",
+                                        "12345678901234567890",
+                                        "1234567890123456789,5",
+                                        "0,00000000000000000000001"};
+    for (int n = 0; n < 200000; ++n) {
+        std::string t = pick(3) == 0 ? "-" : "";
+        const int intDigits = pick(4) == 0 ? pick(25) : pick(6);
+        const int fracDigits = pick(4) == 0 ? pick(25) : pick(8);
+        t += digitsOf(intDigits);
+        if (fracDigits > 0 || intDigits == 0) t += "," + digitsOf(std::max(fracDigits, 1));
+        if (pick(3) == 0) t += "e" + std::to_string(pick(81) - 40);
+        numbers.push_back(t);
+    }
+    for (const std::string& text : numbers) {
+        std::string c = text;
+        std::replace(c.begin(), c.end(), ',', '.');
+        const long double expected = std::strtold(c.c_str(), nullptr);
+        const auto read = tryStrToFloat(text);
+        ASSERT_TRUE(read) << text;
+        ASSERT_TRUE(*read == expected && std::signbit(*read) == std::signbit(expected))
+            << text << ": " << floatToStr(*read) << " against " << floatToStr(expected);
+    }
 }
 
 TEST_F(Conversions, RoundHalfEven) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <cstdlib>
 #include <functional>
@@ -191,6 +192,47 @@ TEST_F(ControlViews, AControlWithoutAColourOfItsOwnShowsItsWindows) {
     form.show();
     const QImage image = view.widgetFor(box)->grab().toImage();
     EXPECT_GT(pixelsOf(image, QColor(250, 250, 250), 0), image.width() * image.height() / 2);
+}
+
+// Counts the layout requests a widget is sent.
+class LayoutRequests : public QObject {
+  public:
+    explicit LayoutRequests(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+// A status bar's panels stay where the bar's layout put them whatever their texts, and a new
+// text in a panel of fixed width (the formula results, every tick) lays nothing out again.
+TEST_F(ControlViews, StatusBarPanelsKeepTheirPlacesAndANewTextLaysNothingOut) {
+    StatusBar bar("StatusBar1");
+    bar.setPanelWidths({50, 50, 40});
+    OneControlForm form(bar);
+    FormView view(form, dispatcher, pacer, {});
+    form.show();
+    QWidget* w = view.widgetFor(bar);
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    const auto labels = w->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(labels.size(), 3);
+    const QRect places[] = {{0, 0, 50, 40}, {52, 0, 50, 40}, {104, 0, 56, 40}};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(labels[i]->geometry(), places[i]) << i;
+
+    LayoutRequests requests(w);
+    for (const char* text : {"F1=1,2345", "F1=-123456789,123456789", "", "F1=0"}) {
+        bar.setPanelText(0, text);
+        bar.setPanelText(1, text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return labels[1]->text() == QString(text); },
+                                    test::kEventWaitMs));
+        QApplication::processEvents();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(labels[i]->geometry(), places[i]) << text;
+    }
+    EXPECT_EQ(requests.count, 0);
 }
 
 }  // namespace

@@ -126,9 +126,9 @@ TEST_F(IndicatorViews, AReadingIsDrawnAsItsTextDrawnWhole) {
     IndicatorView& v = shown(4, 0, 400);
     TForm11& f = form(4);
     int paints = v.paintCount();
-    const std::pair<double, const char*> readings[] = {{0.0, "В"},      {-0.5, "В"},  {12.34, "мВ"},
-                                                       {-99.99, "мкА"}, {1.11, "A"},  {47.47, "%"},
-                                                       {88.08, ""},     {-7.77, "мВ"}};
+    const std::pair<double, const char*> readings[] = {
+        {0.0, "В"},  {-0.5, "В"},  {12.34, "мВ"}, {56.78, "мВ"}, {-99.99, "мкА"},
+        {1.11, "A"}, {47.47, "%"}, {88.08, ""},   {-7.77, "мВ"}};
     // Glyphs of up to 64 pixels come from the glyph cache, larger ones are filled outlines.
     Font large = f.Label1.font();
     large.size = 72;
