@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "FastestTimes.h"
 #include "formula/FormulaEvaluator.h"
 #include "platform/Conversions.h"
 
@@ -131,9 +132,7 @@ void Compiled(benchmark::State& state) {
     }
 }
 
-double fastest(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
+using zeadc::bench::fastest;
 
 BENCHMARK(OursParse)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
 BENCHMARK(OursAssignAgain)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
@@ -142,37 +141,23 @@ BENCHMARK(OursEvaluate)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics(
 BENCHMARK(MuparserEvaluate)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
 BENCHMARK(Compiled)->DenseRange(0, kFormulas.size() - 1)->ComputeStatistics("min", fastest);
 
-// Keeps each benchmark's CPU time per iteration, the fastest of the repetitions where there
-// are several, to compare the evaluators afterwards.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Compares the evaluators by the times kept.
+class RatioReporter : public zeadc::bench::FastestTimesReporter {
   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
-                times_[name] = run.GetAdjustedCPUTime();
-                fastest_[name] = true;
-            } else if (run.run_type == Run::RT_Iteration && !fastest_[name]) {
-                times_[name] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void printRatios() const {
         std::printf("\nours / muparser, time per call (below 1: ours is faster; CPU time)\n");
         for (std::size_t i = 0; i < kFormulas.size(); ++i) {
             const std::string index = "/" + std::to_string(i);
             for (const char* what : {"Parse", "Evaluate"}) {
-                const auto ours = times_.find("Ours" + std::string(what) + index);
-                const auto mu = times_.find("Muparser" + std::string(what) + index);
-                if (ours == times_.end() || mu == times_.end()) continue;
+                const auto ours = times().find("Ours" + std::string(what) + index);
+                const auto mu = times().find("Muparser" + std::string(what) + index);
+                if (ours == times().end() || mu == times().end()) continue;
                 std::printf("%-9s %-30s %8.1f ns / %8.1f ns = %.2f\n", what, kFormulas[i].ours,
                             ours->second, mu->second, ours->second / mu->second);
             }
-            const auto compiled = times_.find("Compiled" + index);
-            const auto mu = times_.find("MuparserEvaluate" + index);
-            if (compiled != times_.end() && mu != times_.end())
+            const auto compiled = times().find("Compiled" + index);
+            const auto mu = times().find("MuparserEvaluate" + index);
+            if (compiled != times().end() && mu != times().end())
                 std::printf("%-9s %-30s %8.1f ns / %8.1f ns = %.2f (written out in C++)\n",
                             "Compiled", kFormulas[i].ours, compiled->second, mu->second,
                             compiled->second / mu->second);
@@ -188,9 +173,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     kTarget);
         for (std::size_t i = 0; i < kFormulas.size(); ++i) {
             const std::string index = "/" + std::to_string(i);
-            const auto ours = times_.find("OursEvaluate" + index);
-            const auto floor = times_.find("Compiled" + index);
-            if (ours == times_.end() || floor == times_.end()) continue;
+            const auto ours = times().find("OursEvaluate" + index);
+            const auto floor = times().find("Compiled" + index);
+            if (ours == times().end() || floor == times().end()) continue;
             const double ratio = ours->second / floor->second;
             met = met && ratio <= kTarget;
             std::printf("%-30s %8.1f ns / %8.1f ns = %.2f %s\n", kFormulas[i].ours, ours->second,
@@ -200,19 +185,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
         // What the editor's tick pays to assign each formula again.
         for (std::size_t i = 0; i < kFormulas.size(); ++i) {
-            const auto again = times_.find("OursAssignAgain/" + std::to_string(i));
-            if (again != times_.end())
+            const auto again = times().find("OursAssignAgain/" + std::to_string(i));
+            if (again != times().end())
                 figures.emplace_back("assign_again_ns_" + std::to_string(i), again->second);
         }
-        std::printf("\n");
-        for (const auto& [name, value] : figures)
-            std::printf("figure %s %.3f\n", name.c_str(), value);
+        printFigures(figures);
         return met;
     }
-
-  private:
-    std::map<std::string, double> times_;
-    std::map<std::string, bool> fastest_;
 };
 
 }  // namespace

@@ -3,13 +3,17 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "platform/CLocale.h"
+#include "platform/DecimalDigits.h"
 #include "platform/Errors.h"
 
 namespace zeadc {
@@ -17,43 +21,6 @@ namespace zeadc {
 namespace {
 
 char g_separator = ',';
-
-// The "C" locale for the C library's number routines, whatever locale the front end set.
-class CLocale {
-  public:
-    CLocale() : loc_(newlocale(LC_ALL_MASK, "C", nullptr)) {}
-    ~CLocale() {
-        if (loc_) freelocale(loc_);
-    }
-    CLocale(const CLocale&) = delete;
-    CLocale& operator=(const CLocale&) = delete;
-    locale_t get() const { return loc_; }
-
-  private:
-    locale_t loc_;
-};
-
-const CLocale& cLocale() {
-    static const CLocale loc;
-    return loc;
-}
-
-// Formats with the C locale active on this thread only.
-template <typename... Args>
-std::string cFormat(const char* format, Args... args) {
-    const locale_t previous = uselocale(cLocale().get());
-    char buffer[128];
-    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
-    uselocale(previous);
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, n);
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    const locale_t again = uselocale(cLocale().get());
-    std::snprintf(big.data(), big.size(), format, args...);
-    uselocale(again);
-    big.resize(static_cast<std::size_t>(n));
-    return big;
-}
 
 bool isBlank(char c) {
     return c == ' ';
@@ -111,23 +78,12 @@ struct ExactDecimal {
     }
 };
 
-// Decimal digits of |value| to 18 significant digits and the exponent of the first.
-struct Decimal {
-    std::string digits;  // 18 digits, no point
-    int exponent = 0;    // value = 0.d1d2... × 10^(exponent + 1)
-};
-
-Decimal toDecimal(long double magnitude, int significant) {
-    const std::string s = cFormat("%.*Le", significant - 1, magnitude);
-    Decimal d;
-    const auto e = s.find('e');
-    for (std::size_t i = 0; i < e; ++i)
-        if (isDigit(s[i])) d.digits.push_back(s[i]);
-    d.exponent = std::atoi(s.c_str() + e + 1);
-    return d;
-}
-
 }  // namespace
+
+const CLocale& cLocale() {
+    static const CLocale loc;
+    return loc;
+}
 
 char decimalSeparator() {
     return g_separator;
@@ -264,40 +220,102 @@ double strToDoubleDef(std::string_view text, double fallback) {
     return static_cast<double>(value);
 }
 
+namespace {
+
+// A text of bounded length built on the stack and made into a string once.
+class ShortText {
+  public:
+    void add(char c) { text_.at(size_++) = c; }
+    void add(std::string_view s) {
+        for (char c : s) add(c);
+    }
+    void addZeros(int n) {
+        for (int i = 0; i < n; ++i) add('0');
+    }
+    void addNumber(int n) {
+        const auto r = std::to_chars(text_.data() + size_, text_.data() + text_.size(), n);
+        size_ = static_cast<std::size_t>(r.ptr - text_.data());
+    }
+    std::string str() const { return std::string(text_.data(), size_); }
+
+  private:
+    // A sign, 15 digits, a point and "0,000" before them or an exponent after them.
+    std::array<char, 32> text_{};
+    std::size_t size_ = 0;
+};
+
+// The digits rounded half away from zero to `places` decimals; no digits when that is zero.
+DecimalDigits roundedToPlaces(DecimalDigits d, std::size_t places) {
+    // digits[i] is worth 10^(exponent - i): kept while that is at least 10^-places.
+    const long long kept = d.exponent + static_cast<long long>(places) + 1;
+    if (kept >= d.count) return d;
+    if (kept < 0) {
+        d.count = 0;
+        return d;
+    }
+    const bool up = d.digits[static_cast<std::size_t>(kept)] >= '5';
+    d.count = static_cast<int>(kept);
+    if (!up) return d;
+    int last = d.count - 1;
+    while (last >= 0 && d.digits[static_cast<std::size_t>(last)] == '9') --last;
+    if (last < 0) {
+        // All nines carry into a new first digit: "1" and zeros after it.
+        d.digits[0] = '1';
+        d.count = 1;
+        ++d.exponent;
+        return d;
+    }
+    ++d.digits[static_cast<std::size_t>(last)];
+    d.count = last + 1;  // the nines after it became zeros
+    return d;
+}
+
+// The digit worth 10^place, zero beyond the digits kept.
+char digitWorth(const DecimalDigits& d, long long place) {
+    const long long i = d.exponent - place;
+    return i >= 0 && i < d.count ? d.digits[static_cast<std::size_t>(i)] : '0';
+}
+
+}  // namespace
+
 std::string floatToStr(long double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (value == 0) return "0";
-    const Decimal d = toDecimal(std::fabs(value), 15);
-    std::string digits = d.digits;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    std::string out = value < 0 ? "-" : "";
+    const DecimalDigits d = decimalDigits(std::fabs(value), 15);
+    int count = d.count;
+    while (count > 1 && d.digits[static_cast<std::size_t>(count) - 1] == '0') --count;
+    const std::string_view digits(d.digits.data(), static_cast<std::size_t>(count));
+    ShortText out;
+    if (value < 0) out.add('-');
     const int x = d.exponent;
     if (x >= -4 && x <= 14) {
         if (x >= 0) {
-            const auto intDigits = static_cast<std::size_t>(x) + 1;
-            if (digits.size() < intDigits) digits.append(intDigits - digits.size(), '0');
-            out += digits.substr(0, intDigits);
-            if (digits.size() > intDigits) {
-                out += g_separator;
-                out.append(digits, intDigits);
+            const int intDigits = x + 1;
+            if (count <= intDigits) {
+                out.add(digits);
+                out.addZeros(intDigits - count);
+            } else {
+                out.add(digits.substr(0, static_cast<std::size_t>(intDigits)));
+                out.add(g_separator);
+                out.add(digits.substr(static_cast<std::size_t>(intDigits)));
             }
         } else {
-            out += "0";
-            out += g_separator;
-            out.append(static_cast<std::size_t>(-x - 1), '0');
-            out += digits;
+            out.add('0');
+            out.add(g_separator);
+            out.addZeros(-x - 1);
+            out.add(digits);
         }
     } else {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += g_separator;
-            out.append(digits, 1);
+        out.add(digits[0]);
+        if (count > 1) {
+            out.add(g_separator);
+            out.add(digits.substr(1));
         }
-        out += 'E';
-        out += std::to_string(x);
+        out.add('E');
+        out.addNumber(x);
     }
-    return out;
+    return out.str();
 }
 
 std::string formatFloat(std::string_view pattern, long double value) {
@@ -316,57 +334,26 @@ std::string formatFloat(std::string_view pattern, long double value) {
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
 
     // Round half away from zero on the decimal digits, as the run-time library does.
-    std::string intDigits = "0", fracDigits(fracMax, '0');
-    if (value != 0) {
-        const Decimal d = toDecimal(std::fabs(value), 18);
-        // Place the digits around the point: digits[0] is worth 10^exponent.
-        std::string all;
-        int pointPos;  // number of digits before the point in `all`
-        if (d.exponent >= 0) {
-            all = d.digits;
-            pointPos = d.exponent + 1;
-            if (static_cast<int>(all.size()) < pointPos)
-                all.append(static_cast<std::size_t>(pointPos) - all.size(), '0');
-        } else {
-            all = std::string(static_cast<std::size_t>(-d.exponent), '0') + d.digits;
-            pointPos = 1;
-        }
-        const std::size_t keep = static_cast<std::size_t>(pointPos) + fracMax;
-        if (all.size() < keep) all.append(keep - all.size(), '0');
-        const bool roundUp = all.size() > keep && all[keep] >= '5';
-        all.resize(keep);
-        if (roundUp) {
-            int i = static_cast<int>(keep) - 1;
-            for (; i >= 0; --i) {
-                if (all[static_cast<std::size_t>(i)] == '9') {
-                    all[static_cast<std::size_t>(i)] = '0';
-                } else {
-                    ++all[static_cast<std::size_t>(i)];
-                    break;
-                }
-            }
-            if (i < 0) {
-                all.insert(all.begin(), '1');
-                ++pointPos;
-            }
-        }
-        intDigits = all.substr(0, static_cast<std::size_t>(pointPos));
-        fracDigits = all.substr(static_cast<std::size_t>(pointPos));
-        const auto firstNonZero = intDigits.find_first_not_of('0');
-        intDigits = firstNonZero == std::string::npos ? "" : intDigits.substr(firstNonZero);
-    } else {
-        intDigits.clear();
-    }
-    if (intDigits.size() < intMin) intDigits.insert(0, intMin - intDigits.size(), '0');
-    while (fracDigits.size() > fracMin && fracDigits.back() == '0') fracDigits.pop_back();
+    const DecimalDigits d = value == 0
+                                ? DecimalDigits{}
+                                : roundedToPlaces(decimalDigits(std::fabs(value), 18), fracMax);
+    // The first digit is never zero: the integer part starts there or is empty.
+    const std::size_t intDigits =
+        d.count > 0 && d.exponent >= 0 ? static_cast<std::size_t>(d.exponent) + 1 : 0;
+    std::size_t fracDigits = fracMax;
+    while (fracDigits > fracMin && digitWorth(d, -static_cast<long long>(fracDigits)) == '0')
+        --fracDigits;
 
-    const bool allZero = intDigits.find_first_not_of('0') == std::string::npos &&
-                         fracDigits.find_first_not_of('0') == std::string::npos;
-    std::string out = (value < 0 && !allZero) ? "-" : "";
-    out += intDigits;
-    if (!fracDigits.empty()) {
+    std::string out;
+    out.reserve(2 + std::max(intDigits, intMin) + fracDigits);
+    if (value < 0 && d.count > 0) out += '-';
+    if (intDigits < intMin) out.append(intMin - intDigits, '0');
+    for (auto place = static_cast<long long>(intDigits) - 1; place >= 0; --place)
+        out += digitWorth(d, place);
+    if (fracDigits > 0) {
         out += g_separator;
-        out += fracDigits;
+        for (long long place = -1; place >= -static_cast<long long>(fracDigits); --place)
+            out += digitWorth(d, place);
     }
     return out;
 }
