@@ -24,6 +24,7 @@
 
 #include "platform/Conversions.h"
 #include "qt/App.h"
+#include "qt/DisplayTransport.h"
 #include "qt/IndicatorView.h"
 
 namespace {
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
 
+    // As the program does.
+    zeadc::sendWindowsThroughTheSocket();
     QApplication application(argc, argv);
     zeadc::setDecimalSeparator(',');
     zeadc::App app;

@@ -10,6 +10,7 @@
 
 #include "platform/Conversions.h"
 #include "qt/App.h"
+#include "qt/DisplayTransport.h"
 
 #ifndef ZEADC_VERSION
 #define ZEADC_VERSION "0"
@@ -113,6 +114,7 @@ int handleOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (const int status = handleOptions(argc, argv); status >= 0) return status;
     if (!hasDisplay()) noDisplay();
+    zeadc::sendWindowsThroughTheSocket();
     previousHandler = qInstallMessageHandler(holdStartupMessage);
     QApplication application(argc, argv);
     releaseStartupMessages();
