@@ -7,7 +7,7 @@
 # the same display and their figures printed side by side. On a shared machine one run can
 # land on another's burst of work: with several rounds (the order of the two turning each
 # round) the median and the least CPU of each phase are printed. Every thread of the
-# program counts; the display server's own work does not.
+# program counts; the display server's own work is printed apart, for each whole run.
 set -euo pipefail
 build="${1:-build}"
 baseline="${2:-}"
@@ -20,10 +20,17 @@ xvfb=$XVFB_PID
 out="$(mktemp -d)"
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$out"' EXIT
 
+# The display server's CPU time so far, in clock ticks.
+serverTicks() { awk '{ print $14 + $15 }' "/proc/$xvfb/stat"; }
 measure() {  # name, build folder, round
   echo "== $1 (round $3): $2"
+  local before
+  before="$(serverTicks)"
   DISPLAY="$display" QT_QPA_PLATFORM=xcb "$2/bench/tick_rate/bench_tick_rate" \
     --seconds "$seconds" --indicators --detail 2>/dev/null | tee "$out/$1.$3"
+  # The display server's work for the whole run (start-up and every phase), not counted above.
+  awk -v t="$(( $(serverTicks) - before ))" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "display server: %.2f s CPU over the run\n", t / hz }' | tee -a "$out/$1.$3"
 }
 
 for ((r = 1; r <= rounds; r++)); do
@@ -67,3 +74,5 @@ printf '  %-46s %34s %34s\n' "" "today" "new"
 figures new | cut -f1 | awk '!seen[$0]++' | while IFS= read -r phase; do
   printf '  %-46s %34s %34s\n' "$phase" "$(summary today "$phase")" "$(summary new "$phase")"
 done
+server() { cat "$out/$1".* | sed -nE 's/^display server: ([0-9.]+) s CPU.*/\1/p' | median; }
+printf '  %-46s %34s %34s\n' "display server, CPU s a run (median)" "$(server today)" "$(server new)"
