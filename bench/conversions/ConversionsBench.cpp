@@ -1,7 +1,8 @@
-// The float-to-text work of a measurement tick (channel readings, formula results, detail-log
+// The number-text work of a measurement tick (channel readings, formula results, detail-log
 // cells, about 15-20 calls a tick): floatToStr and formatFloat("0.000", x) as they are, on
 // digits from integer arithmetic, against the same as first written, strings all the way on
-// printf's digits; and the digits alone both ways. Prints old / new after the table, the
+// printf's digits; the digits alone both ways; and reading a field's text back as a number,
+// strtold against the exact quick reading. Prints old / new after the table, the
 // fastest repetition of each where there are several (--benchmark_repetitions), and the
 // "figure NAME VALUE" lines.
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "FastestTimes.h"
+#include "platform/CLocale.h"
 #include "platform/Conversions.h"
 #include "platform/DecimalDigits.h"
 #include "support/PrintfFloatText.h"
@@ -70,6 +72,35 @@ void DigitsNew(benchmark::State& s) {
     });
 }
 
+// Reading back the texts the tick wrote (channel fields, formula inputs): as first written,
+// the text checked into a C-form copy and read by strtold; and as it is.
+std::vector<std::string> typicalTexts() {
+    std::vector<std::string> texts;
+    for (long double v : typicalValues()) texts.push_back(floatToStr(v));
+    return texts;
+}
+template <typename Read>
+void runReading(benchmark::State& state, Read read) {
+    setDecimalSeparator(',');
+    const std::vector<std::string> texts = typicalTexts();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read(texts[next]));
+        next = next + 1 == texts.size() ? 0 : next + 1;
+    }
+}
+void StrToFloatOld(benchmark::State& s) {
+    runReading(s, [](const std::string& text) {
+        std::string plain = text;
+        for (char& c : plain)
+            if (c == ',') c = '.';
+        return strtold_l(plain.c_str(), nullptr, cLocale().get());
+    });
+}
+void StrToFloatNew(benchmark::State& s) {
+    runReading(s, [](const std::string& text) { return strToFloat(text); });
+}
+
 using zeadc::bench::fastest;
 
 BENCHMARK(FloatToStrOld)->ComputeStatistics("min", fastest);
@@ -78,6 +109,8 @@ BENCHMARK(FormatFloatOld)->ComputeStatistics("min", fastest);
 BENCHMARK(FormatFloatNew)->ComputeStatistics("min", fastest);
 BENCHMARK(DigitsOld)->Arg(15)->Arg(18)->ComputeStatistics("min", fastest);
 BENCHMARK(DigitsNew)->Arg(15)->Arg(18)->ComputeStatistics("min", fastest);
+BENCHMARK(StrToFloatOld)->ComputeStatistics("min", fastest);
+BENCHMARK(StrToFloatNew)->ComputeStatistics("min", fastest);
 
 // Sets the old way's time beside the new one's.
 class RatioReporter : public zeadc::bench::FastestTimesReporter {
@@ -85,7 +118,8 @@ class RatioReporter : public zeadc::bench::FastestTimesReporter {
     void printRatios() const {
         std::printf("\nold (printf digits, strings) / new, CPU time per call\n");
         std::vector<std::pair<std::string, double>> figures;
-        for (const char* what : {"FloatToStr", "FormatFloat", "Digits/15", "Digits/18"}) {
+        for (const char* what :
+             {"FloatToStr", "FormatFloat", "Digits/15", "Digits/18", "StrToFloat"}) {
             std::string old = what, now = what;
             const auto slash = old.find('/');
             const std::string arg = slash == std::string::npos ? "" : old.substr(slash);
