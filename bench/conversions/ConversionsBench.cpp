@@ -72,8 +72,9 @@ void DigitsNew(benchmark::State& s) {
     });
 }
 
-// Reading back the texts the tick wrote (channel fields, formula inputs): as first written,
-// the text checked into a C-form copy and read by strtold; and as it is.
+// Reading back the texts the tick wrote (channel fields, formula inputs): strtold on a copy
+// with the point for the comma (the old way's core; its check of the form is left out, so
+// its figure is if anything low); and as it is.
 std::vector<std::string> typicalTexts() {
     std::vector<std::string> texts;
     for (long double v : typicalValues()) texts.push_back(floatToStr(v));

@@ -4,7 +4,7 @@
 // formulas using functions and six outputs watching them. With --detail a third phase adds
 // the detail log recording at "MAX показаний в 1 сек". With --indicators the five channel
 // indicators are shown, and their repaints and new layouts per second are printed beside.
-// Window paints a second are printed too (each costs the display a round trip). With
+// Window paints a second are printed too (each one's pixels go to the display). With
 // --screenshot FILE it saves a picture of the screen at the end instead.
 
 #include <sys/resource.h>

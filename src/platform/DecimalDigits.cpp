@@ -58,7 +58,9 @@ std::optional<Binary> binaryOf(long double x) {
     return Binary{mantissa, biased - 16383 - 63};
 }
 
-// floor(log10(2^e)) for the exponents of long double, or one more for some negative ones.
+// floor(log10(2^e)), or one off at the far ends of the long double's exponents (one less
+// for some of the largest, one more for some of the smallest): those lie beyond the integer
+// path, and where it is used the guess is mended anyway.
 int floorLog10OfPowerOf2(int e) {
     return (e * 78913) >> 18;
 }

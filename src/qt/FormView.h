@@ -75,12 +75,13 @@ class FormView : public QWidget {
     // What each control's kind shows, made once; the widgets belong to this window.
     std::map<const Control*, std::unique_ptr<ControlView>> views_;
     bool syncingForm_ = false;
+    // Outlive the subscriptions, whose calls point into them.
+    std::map<const Control*, Watch> watches_;
+    std::vector<Watch*> pending_;
     // Dropped before the child widgets: no model change reaches a destroyed widget.
     std::vector<Subscription> subscriptions_;
     FramePacer& pacer_;
     std::unique_ptr<FramePacer::Client> frames_;
-    std::map<const Control*, Watch> watches_;
-    std::vector<Watch*> pending_;
 };
 
 }  // namespace zeadc
