@@ -155,48 +155,36 @@ std::optional<long double> tryStrToFloat(std::string_view text) {
     while (end > begin && isBlank(text[end - 1])) --end;
     // Check the form first: the C library would also take "inf", "nan" and hex floats.
     // Meanwhile the digits are gathered, for the exact quick way below.
-    std::string plain;
     ExactDecimal exact;
     std::size_t i = begin;
-    if (i < end && (text[i] == '+' || text[i] == '-')) {
-        exact.negative = text[i] == '-';
-        plain.push_back(text[i++]);
-    }
+    if (i < end && (text[i] == '+' || text[i] == '-')) exact.negative = text[i++] == '-';
     int digits = 0;
     const auto takeDigits = [&](bool afterPoint) {
-        while (i < end && isDigit(text[i])) {
-            exact.addDigit(text[i], afterPoint);
-            plain.push_back(text[i++]);
-            ++digits;
-        }
+        for (; i < end && isDigit(text[i]); ++i, ++digits) exact.addDigit(text[i], afterPoint);
     };
     takeDigits(false);
+    std::size_t point = std::string_view::npos;
     if (i < end && text[i] == g_separator) {
-        plain.push_back('.');
-        ++i;
+        point = i++;
         takeDigits(true);
     }
     if (digits == 0) return std::nullopt;
     if (i < end && (text[i] == 'e' || text[i] == 'E')) {
-        plain.push_back('e');
         ++i;
         bool negativeExponent = false;
-        if (i < end && (text[i] == '+' || text[i] == '-')) {
-            negativeExponent = text[i] == '-';
-            plain.push_back(text[i++]);
-        }
+        if (i < end && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
         int expDigits = 0;
         long exponent = 0;
-        while (i < end && isDigit(text[i])) {
+        for (; i < end && isDigit(text[i]); ++i, ++expDigits)
             if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
-            plain.push_back(text[i++]);
-            ++expDigits;
-        }
         if (expDigits == 0) return std::nullopt;
         exact.exponent += negativeExponent ? -exponent : exponent;
     }
     if (i != end) return std::nullopt;
     if (auto value = exact.value()) return value;
+    // The checked text in the C library's form: its point for the separator.
+    std::string plain(text.substr(begin, end - begin));
+    if (point != std::string_view::npos) plain[point - begin] = '.';
     errno = 0;
     char* stop = nullptr;
     const long double value = strtold_l(plain.c_str(), &stop, cLocale().get());
