@@ -200,6 +200,13 @@ std::optional<QRegion> changedInk(const std::vector<PlacedGlyph>& before,
     return changed;
 }
 
+// The text with each ASCII digit written as '0'.
+QString digitsAsZero(QString text) {
+    for (QChar& c : text)
+        if (c >= u'0' && c <= u'9') c = u'0';
+    return text;
+}
+
 }  // namespace
 
 // The strip the indicator is dragged by, with its caption and a close button.
@@ -258,15 +265,6 @@ class IndicatorTitle final : public QWidget {
     QToolButton* close_;
     QString caption_;
 };
-
-namespace {
-// The text with each ASCII digit written as '0'.
-QString digitsAsZero(QString text) {
-    for (QChar& c : text)
-        if (c >= u'0' && c <= u'9') c = u'0';
-    return text;
-}
-}  // namespace
 
 // The reading: painted text in the label's font and colour, exactly the text's size.
 class IndicatorReading final : public QWidget {
