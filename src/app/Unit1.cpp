@@ -200,7 +200,8 @@ void TForm1::layOutFieldPanel() {
 
 void TForm1::FormCreate(const SettingsRecord* stored) {
     const DesktopSize d = desktop_.size();
-    setBounds(0, 0, d.width, 387);
+    // The frame spans the desktop's width.
+    placeBy([this, d] { setBounds(0, 0, d.width - frame().left - frame().right, 387); });
     Image1.setBounds(0, 0, d.width, d.height);
     st_.RawCount = {};
     st_.LastCount = 0;

@@ -449,6 +449,9 @@ void IndicatorView::syncForm() {
         if (frames_->requested()) applyLabel();
         if (!isVisible()) show();
         if (floating()) raise();
+        // Frameless: where it first shows is where it stays, whatever frame the main
+        // window is given afterwards.
+        form_.setFrame({}, true);
     } else if (isVisible() || !isHidden()) {
         if (floating()) releaseGuests();
         hide();

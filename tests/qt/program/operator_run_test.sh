@@ -22,17 +22,7 @@ fail() {
   [ -f "$tmp/app.log" ] && sed 's/^/  app: /' "$tmp/app.log" >&2
   exit 1
 }
-# Waits up to $1 seconds for the command after it to succeed.
-within() {
-  local limit=$(($1 * 10))
-  shift
-  for ((i = 0; i < limit; i++)); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
+. "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../../../scripts/lib/xvfb.sh"
 start_xvfb 1280x800x24 || fail "Xvfb did not start"
 pids+=("$XVFB_PID")
@@ -49,22 +39,6 @@ app_pid=$!
 pids+=("$app_pid")
 within 20 xdotool search --onlyvisible --name "VED1" || fail "no main window"
 main="$(xdotool search --onlyvisible --name "VED1" | head -n 1)"
-
-visible() { xdotool search --onlyvisible --class zeadc | sort; }
-# Chooses item $2 (from 0) of the $3 items of top-level menu $1 (from 0): opens the first
-# menu, moves right to the wanted one, and clicks the item's middle in the pop-up.
-menu() {
-  local before popup
-  before="$(visible)"
-  xdotool mousemove 20 8 click 1
-  for ((k = 0; k < $1; k++)); do xdotool key Right; done
-  within 5 bash -c "[ -n \"\$(comm -13 <(echo '$before') <(xdotool search --onlyvisible --class zeadc | sort))\" ]" ||
-    fail "menu $1 did not open"
-  sleep 0.3
-  popup="$(comm -13 <(echo "$before") <(visible) | tail -n 1)"
-  eval "$(xdotool getwindowgeometry --shell "$popup")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * (2 * $2 + 1) / (2 * $3))) click 1
-}
 
 # The chart part of the screen: left of the field panel, below the tool bar.
 chart_pixels() {  # colour

@@ -1,0 +1,34 @@
+# Sourced by the tests that drive the built program from outside on an X display.
+
+# Waits up to $1 seconds for the command after it to succeed.
+within() {
+  local limit=$(($1 * 10))
+  shift
+  for ((i = 0; i < limit; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+visible() { xdotool search --onlyvisible --class zeadc | sort; }
+
+# Chooses item $2 (from 0) of the $3 items of top-level menu $1 (from 0) of the window $4
+# (the main window; at the screen's corner when not given): opens the first menu, moves
+# right to the wanted one, and clicks the item's middle in the pop-up.
+menu() {
+  local before popup x0=0 y0=0
+  if [ -n "${4:-}" ]; then
+    x0="$(xwininfo -id "$4" | sed -n 's/.*Absolute upper-left X: *//p')"
+    y0="$(xwininfo -id "$4" | sed -n 's/.*Absolute upper-left Y: *//p')"
+  fi
+  before="$(visible)"
+  xdotool mousemove $((x0 + 20)) $((y0 + 8)) click 1
+  for ((k = 0; k < $1; k++)); do xdotool key Right; done
+  within 5 bash -c "[ -n \"\$(comm -13 <(echo '$before') <(xdotool search --onlyvisible --class zeadc | sort))\" ]" ||
+    fail "menu $1 did not open"
+  sleep 0.3
+  popup="$(comm -13 <(echo "$before") <(visible) | tail -n 1)"
+  eval "$(xdotool getwindowgeometry --shell "$popup")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * (2 * $2 + 1) / (2 * $3))) click 1
+}
