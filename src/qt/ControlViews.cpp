@@ -298,6 +298,13 @@ class ComboBoxView final : public ControlView {
             c->clear();
             c->addItems(items);
         }
+        const auto& hints = combo_.itemHints();
+        for (int i = 0; i < c->count(); ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            const QString hint = at < hints.size() ? QString::fromStdString(hints[at]) : QString();
+            if (c->itemData(i, Qt::ToolTipRole).toString() != hint)
+                c->setItemData(i, hint, Qt::ToolTipRole);
+        }
         if (c->currentIndex() != combo_.itemIndex()) c->setCurrentIndex(combo_.itemIndex());
         const QString text = QString::fromStdString(combo_.text());
         if (c->isEditable() && c->currentText() != text) c->setEditText(text);
