@@ -376,4 +376,16 @@ std::array<C, N> numberedControls(int first, int step, const std::string& prefix
     (std::make_index_sequence<N>{});
 }
 
+// N controls named as numberedControls names them, the k-th of them (from 1) captioned
+// captionOf(k).
+template <typename C, std::size_t N, typename CaptionOf>
+std::array<C, N> numberedControlsCaptioned(int first, int step, const std::string& prefix,
+                                           CaptionOf captionOf) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<C, N>{C{prefix + std::to_string(first + step * static_cast<int>(I)),
+                                  captionOf(static_cast<int>(I) + 1)}...};
+    }
+    (std::make_index_sequence<N>{});
+}
+
 }  // namespace zeadc
