@@ -83,8 +83,8 @@ void TForm2::offerCommands(CommandHandlers& commands) {
 void TForm2::portLost(const std::string& message) {
     resumeMeasuring_ = main_->measureTimer().enabled();
     if (resumeMeasuring_) main_->N3Click();
-    // The port object keeps its name and speed: the same device path is opened again at
-    // the same rate when it comes back.
+    // The port object keeps its name and speed: the same device is opened again at the same
+    // rate when it comes back, by its stable name where it has one, else by its path.
     setLinkStatus(kStatusNoLink);
     deniedTries_ = 0;
     deniedReported_ = false;
