@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -259,10 +260,15 @@ TEST_F(ControlViews, AListsItemHintsAndTheBoxsHintShowAsTheirToolTips) {
               (QStringList{"", QString::fromUtf8("FTDI FT232R USB UART, серийный номер A1234")}));
     EXPECT_EQ(w->toolTip(), QString::fromUtf8("FTDI FT232R USB UART, серийный номер A1234"));
 
-    combo.setItems({"ttyUSB0", "ttyUSB1"});
+    // A long path shows whole in the open list, however narrow the box.
+    const QString path =
+        QString::fromUtf8("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1234-if00-port0");
+    EXPECT_LT(w->view()->minimumWidth(), w->fontMetrics().horizontalAdvance(path));
+    combo.setItems({"ttyUSB0", path.toStdString()});
     combo.setHint("");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->toolTip().isEmpty(); }, test::kEventWaitMs));
     EXPECT_EQ(tips(), (QStringList{"", ""}));
+    EXPECT_GE(w->view()->minimumWidth(), w->fontMetrics().horizontalAdvance(path));
 }
 
 }  // namespace
