@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/Color.h"
-#include "platform/Glyph.h"
 #include "platform/Observers.h"
 
 namespace zeadc {
@@ -175,13 +174,13 @@ class Button : public Control {
     // Runs onClick when enabled, as a press of the operator or a click from code.
     void click();
     std::function<void()> onClick;
-    // Picture of a picture button, drawn by the front end.
-    Glyph glyph() const { return glyph_; }
-    void setGlyph(Glyph g) { glyph_ = g; }
+    // Picture of a picture button, by the name the front end paints it under; empty: none.
+    const std::string& glyph() const { return glyph_; }
+    void setGlyph(std::string glyph) { glyph_ = std::move(glyph); }
 
   private:
     std::string caption_;
-    Glyph glyph_ = Glyph::None;
+    std::string glyph_;
 };
 
 class CheckBox : public Control {

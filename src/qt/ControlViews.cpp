@@ -201,7 +201,7 @@ class ButtonView final : public ControlView {
         if (button.kind() == ControlKind::Button) return new QPushButton(parent);
         auto* w = new QToolButton(parent);
         w->setAutoRaise(true);
-        if (button.glyph() != Glyph::None) {
+        if (!button.glyph().empty()) {
             w->setIcon(glyphIcon(button.glyph()));
             const int side =
                 std::max(16, std::min(button.bounds().width, button.bounds().height) - 9);

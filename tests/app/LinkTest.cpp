@@ -2,6 +2,8 @@
 // and comes back, and the port the COM-port window remembers across runs.
 
 #include "AppFixture.h"
+#include "app/Unit1.h"
+#include "device/Unit2.h"
 #include "platform/Files.h"
 
 namespace zeadc::test {
@@ -11,9 +13,9 @@ class Link : public AppFixture {
   protected:
     // Opens ttyUSB0 at 115200 from the COM-port window, as the operator does.
     void openFromWindow(Project1& p) {
-        p.Form2.ComboBox1.setText("ttyUSB0");
-        p.Form2.ComboBox2.setItemIndex(12);
-        run([&] { p.Form2.Button2Click(); });
+        p.window<TForm2>().ComboBox1.setText("ttyUSB0");
+        p.window<TForm2>().ComboBox2.setItemIndex(12);
+        run([&] { p.window<TForm2>().Button2Click(); });
     }
     // The adapter is pulled: the port has closed itself and says so once.
     void unplug() {
@@ -33,16 +35,16 @@ class Link : public AppFixture {
 TEST_F(Link, PortLostWhileMeasuringIsReportedOnceAndMeasuringResumesWhenItIsBack) {
     Project1& p = start();
     openFromWindow(p);
-    run([&] { p.Form1.N2Click(); });
+    run([&] { p.window<TForm1>().N2Click(); });
     port.arrive(reply(100));
     port.takeWritten();
 
     unplug();
-    EXPECT_FALSE(p.Form1.Timer1.enabled());
-    EXPECT_EQ(p.Form2.Edit1.text(), "Нет связи");
-    EXPECT_EQ(p.Form1.StatusBar1.panel(1).text, "Состояние: Нет связи");
-    EXPECT_TRUE(p.Form2.visible()) << "the COM-port window shows what is happening";
-    EXPECT_TRUE(p.Form2.reconnecting());
+    EXPECT_FALSE(p.window<TForm1>().Timer1.enabled());
+    EXPECT_EQ(p.window<TForm2>().Edit1.text(), "Нет связи");
+    EXPECT_EQ(p.window<TForm1>().StatusBar1.panel(1).text, "Состояние: Нет связи");
+    EXPECT_TRUE(p.window<TForm2>().visible()) << "the COM-port window shows what is happening";
+    EXPECT_TRUE(p.window<TForm2>().reconnecting());
     ASSERT_EQ(boxView.texts.size(), 1u);
     EXPECT_NE(boxView.texts[0].find("ttyUSB0"), std::string::npos) << boxView.texts[0];
 
@@ -56,69 +58,69 @@ TEST_F(Link, PortLostWhileMeasuringIsReportedOnceAndMeasuringResumesWhenItIsBack
     ASSERT_TRUE(port.isOpen());
     EXPECT_EQ(port.port(), "ttyUSB0");
     EXPECT_EQ(port.baudIndex(), 12);
-    EXPECT_TRUE(p.Form1.Timer1.enabled());
-    EXPECT_FALSE(p.Form2.reconnecting());
+    EXPECT_TRUE(p.window<TForm1>().Timer1.enabled());
+    EXPECT_FALSE(p.window<TForm2>().reconnecting());
     EXPECT_EQ(port.takeWritten(), "1");
     port.arrive(reply(321));
     EXPECT_EQ(p.state.RawCount[0], 321);
-    EXPECT_EQ(p.Form1.StatusBar1.panel(1).text, "Состояние: Идёт обмен");
+    EXPECT_EQ(p.window<TForm1>().StatusBar1.panel(1).text, "Состояние: Идёт обмен");
     EXPECT_EQ(boxView.texts.size(), 1u);
 }
 
 TEST_F(Link, PortLostWhileIdleIsReopenedWithoutStartingAndEmulationIsLeftAlone) {
     Project1& p = start();
     openFromWindow(p);
-    run([&] { p.Form1.N23Click(); });
+    run([&] { p.window<TForm1>().N23Click(); });
     unplug();
-    EXPECT_TRUE(p.Form1.Timer2.enabled()) << "the emulator needs no port";
+    EXPECT_TRUE(p.window<TForm1>().Timer2.enabled()) << "the emulator needs no port";
     replugAndWait();
     EXPECT_TRUE(port.isOpen());
-    EXPECT_EQ(p.Form2.Edit1.text(), "Порт включен");
-    EXPECT_FALSE(p.Form1.Timer1.enabled());
-    EXPECT_TRUE(p.Form2.Button3.enabled());
+    EXPECT_EQ(p.window<TForm2>().Edit1.text(), "Порт включен");
+    EXPECT_FALSE(p.window<TForm1>().Timer1.enabled());
+    EXPECT_TRUE(p.window<TForm2>().Button3.enabled());
 }
 
 TEST_F(Link, TheOperatorMayGiveUpWaitingOrChooseAnotherPort) {
     Project1& p = start();
     openFromWindow(p);
-    run([&] { p.Form1.N2Click(); });
+    run([&] { p.window<TForm1>().N2Click(); });
     unplug();
-    EXPECT_EQ(p.Form2.Button1.caption(), "Выключить порт");
-    run([&] { p.Form2.Button1.click(); });
-    EXPECT_FALSE(p.Form2.reconnecting());
+    EXPECT_EQ(p.window<TForm2>().Button1.caption(), "Выключить порт");
+    run([&] { p.window<TForm2>().Button1.click(); });
+    EXPECT_FALSE(p.window<TForm2>().reconnecting());
     replugAndWait();
     scheduler.advance(10 * kReconnectIntervalMs);
     EXPECT_FALSE(port.isOpen()) << "given up: the port stays closed";
-    EXPECT_FALSE(p.Form1.Timer1.enabled());
+    EXPECT_FALSE(p.window<TForm1>().Timer1.enabled());
 
     // Lost again, and the operator starts measuring by hand on another port meanwhile.
     openFromWindow(p);
-    run([&] { p.Form1.N2Click(); });
+    run([&] { p.window<TForm1>().N2Click(); });
     unplug();
     port.openError.clear();
-    p.Form2.ComboBox1.setText("ttyS0");
-    run([&] { p.Form2.Button2Click(); });
+    p.window<TForm2>().ComboBox1.setText("ttyS0");
+    run([&] { p.window<TForm2>().Button2Click(); });
     EXPECT_EQ(port.port(), "ttyS0");
-    EXPECT_FALSE(p.Form2.reconnecting());
+    EXPECT_FALSE(p.window<TForm2>().reconnecting());
 }
 
 TEST_F(Link, TheLastPortThatOpenedIsOfferedAtTheNextRun) {
     {
         Project1& p = start();
-        EXPECT_FALSE(p.Form2.Button2.enabled());
+        EXPECT_FALSE(p.window<TForm2>().Button2.enabled());
         port.openError = "Порт занят другой программой";
         openFromWindow(p);
         EXPECT_FALSE(fileExists(kPortMemoryFileName)) << "only a port that opened is kept";
         port.openError.clear();
         openFromWindow(p);
         EXPECT_EQ(readWholeFile(kPortMemoryFileName), "ttyUSB0\n115200\n");
-        run([&] { p.Form1.N11Click(); });
+        run([&] { p.window<TForm1>().N11Click(); });
     }
     project.reset();
     Project1& again = start();
-    EXPECT_EQ(again.Form2.ComboBox1.text(), "ttyUSB0");
-    EXPECT_EQ(again.Form2.ComboBox2.itemIndex(), 12);
-    EXPECT_TRUE(again.Form2.Button2.enabled());
+    EXPECT_EQ(again.window<TForm2>().ComboBox1.text(), "ttyUSB0");
+    EXPECT_EQ(again.window<TForm2>().ComboBox2.itemIndex(), 12);
+    EXPECT_TRUE(again.window<TForm2>().Button2.enabled());
     EXPECT_FALSE(port.isOpen()) << "offered, not opened";
     EXPECT_EQ(readFilePrefix(kSettingsFileName, 10000).size(), 536u);
 }
@@ -128,9 +130,9 @@ TEST_F(Link, ANoteThatIsNotOursLeavesTheWindowAsItStarts) {
         SCOPED_TRACE(text);
         writeFileAtomic(kPortMemoryFileName, text);
         Project1& p = start();
-        EXPECT_EQ(p.Form2.ComboBox1.text(), "Порт");
-        EXPECT_EQ(p.Form2.ComboBox2.itemIndex(), -1);
-        EXPECT_FALSE(p.Form2.Button2.enabled());
+        EXPECT_EQ(p.window<TForm2>().ComboBox1.text(), "Порт");
+        EXPECT_EQ(p.window<TForm2>().ComboBox2.itemIndex(), -1);
+        EXPECT_FALSE(p.window<TForm2>().Button2.enabled());
         project.reset();
     }
     EXPECT_TRUE(boxView.texts.empty());
