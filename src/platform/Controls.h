@@ -189,8 +189,11 @@ class CheckBox : public Control {
         : Control(ControlKind::CheckBox, std::move(name)), caption_(std::move(caption)) {}
     const std::string& caption() const { return caption_; }
     bool checked() const { return checked_; }
-    // Runs onClick when the state changes, whether set by the operator or by code.
+    // Code setting the state (a stored setting restored): the operator's handler does not
+    // run.
     void setChecked(bool c);
+    // The operator's click, leaving the box checked or not: runs onClick when it changed.
+    void clickTo(bool c);
     std::function<void()> onClick;
 
   private:

@@ -226,7 +226,7 @@ class CheckBoxView final : public ControlView {
         : ControlView(box, new QCheckBox(parent)), box_(box) {
         auto* w = static_cast<QCheckBox*>(widget());
         QObject::connect(w, &QCheckBox::clicked, w,
-                         [&box, run](bool on) { run([&box, on] { box.setChecked(on); }); });
+                         [&box, run](bool on) { run([&box, on] { box.clickTo(on); }); });
     }
 
   private:

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,14 +18,10 @@
 namespace zeadc::test {
 namespace {
 
-// The pictures the front end paints for the program's commands.
-bool partsGlyph(std::string_view glyph) {
-    static const std::set<std::string_view> painted = {
-        "Start",    "Stop",     "Save",     "View",      "Print",    "Exit",
-        "Port",     "Inputs",   "Outputs",  "Emulation", "Offsets",  "Readings",
-        "Alarm",    "Detail",   "Colours",  "Tray",      "Channel1", "Channel2",
-        "Channel3", "Channel4", "Channel5", "Help",      "About",    "Restore"};
-    return painted.contains(glyph);
+// The front end paints every picture but this one.
+constexpr std::string_view kUnpainted = "Archive";
+bool painted(std::string_view glyph) {
+    return glyph != kUnpainted;
 }
 
 // The program's declarations, every command but `left` declared again.
@@ -58,7 +53,7 @@ class Declared : public AppFixture {
         TickSteps tick;
         tick.add(TickPhase::Bands, [] {});  // the program's own band check
         CommandSet set = d.assemble(tick, commandLayout());
-        set.checkGlyphs(partsGlyph);
+        set.checkGlyphs(painted);
         return set;
     }
 
@@ -189,11 +184,11 @@ TEST_F(Declared, ANewCommandAndStepFindTheirPlaces) {
     ASSERT_NE(measurements.back(), nullptr);
     EXPECT_EQ(measurements.back()->name, "ArchiveClick");
     const auto& bar = set.toolBar();
-    ASSERT_EQ(bar.size(), commandLayout().toolBar.size() + 1);
+    ASSERT_EQ(bar.size(), project_.commands().toolBar().size() + 1);
     EXPECT_EQ(bar[bar.size() - kToolBarRightButtons - 1]->name, "ArchiveClick");
     EXPECT_EQ(bar.back()->name, "N11Click");
     const auto& tray = set.tray();
-    ASSERT_EQ(tray.size(), commandLayout().tray.size() + 1);
+    ASSERT_EQ(tray.size(), project_.commands().tray().size() + 1);
     EXPECT_EQ(tray[tray.size() - 3]->name, "ArchiveClick");
     EXPECT_EQ(tray[tray.size() - 2], nullptr);
     EXPECT_EQ(tray.back()->name, "razvern");

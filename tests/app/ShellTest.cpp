@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 
 namespace zeadc::test {
@@ -28,11 +29,24 @@ TEST(DateLine, RussianDateWithWeekday) {
 
 class Shell : public AppFixture {};
 
+bool inLayout(const std::string& name) {
+    const CommandLayout& layout = commandLayout();
+    auto in = [&](const std::vector<std::string_view>& items) {
+        return std::find(items.begin(), items.end(), name) != items.end();
+    };
+    return in(layout.toolBar) || in(layout.tray) ||
+           std::any_of(layout.menus.begin(), layout.menus.end(),
+                       [&](const MenuLayout& m) { return in(m.items); });
+}
+
+// The program's own commands in their order; commands of windows the layout does not name
+// may stand among them, and are left out here.
 TEST_F(Shell, MenusToolBarAndTrayInTheirOrder) {
     const CommandSet& commands = start().commands();
     auto captions = [](const std::vector<const CommandDeclaration*>& items, auto field) {
         std::vector<std::string> out;
-        for (const CommandDeclaration* c : items) out.emplace_back(c ? (*c).*field : "-");
+        for (const CommandDeclaration* c : items)
+            if (!c || inLayout(c->name)) out.emplace_back(c ? (*c).*field : "-");
         return out;
     };
     using V = std::vector<std::string>;
@@ -66,14 +80,18 @@ TEST_F(Shell, MenusToolBarAndTrayInTheirOrder) {
         EXPECT_EQ(commands.get(indicatorCommand(k)).glyph, "Channel" + std::to_string(k));
 }
 
-// Every command the layout names has its handler, and no window declares one it does not.
-TEST_F(Shell, EveryCommandOfTheLayoutHasItsHandler) {
+// Every declared command has its handler and stands somewhere.
+TEST_F(Shell, EveryCommandHasItsHandlerAndItsPlace) {
     Project1& p = start();
-    std::size_t named = 0;
+    std::set<const CommandDeclaration*> placed(p.commands().toolBar().begin(),
+                                               p.commands().toolBar().end());
+    placed.insert(p.commands().tray().begin(), p.commands().tray().end());
     for (const CommandSet::Menu& menu : p.commands().menus())
-        for (const CommandDeclaration* c : menu.items) named += c != nullptr;
-    EXPECT_EQ(p.commands().all().size(), named + 1);  // and "Развернуть", in the tray only
-    for (const CommandDeclaration& c : p.commands().all()) EXPECT_TRUE(bool(p.command(c.name)));
+        placed.insert(menu.items.begin(), menu.items.end());
+    for (const CommandDeclaration& c : p.commands().all()) {
+        EXPECT_TRUE(bool(p.command(c.name))) << c.name;
+        EXPECT_TRUE(placed.count(&c)) << c.name;
+    }
     EXPECT_THROW(p.command("N99Click"), std::logic_error);
 }
 

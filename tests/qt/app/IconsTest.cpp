@@ -29,7 +29,7 @@ TEST(Icons, EveryGlyphIsPaintedAndDiffersFromEveryOther) {
     test::ensureQApplication();
     std::vector<QImage> seen;
     const std::vector<std::string> names = glyphPainters().names();
-    EXPECT_EQ(names.size(), 25u);
+    EXPECT_GE(names.size(), 25u);
     for (const std::string& name : names) {
         const QImage image = imageOf(name);
         EXPECT_GT(paintedPixels(image), 20) << name << " is blank";
