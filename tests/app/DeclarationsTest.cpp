@@ -63,8 +63,10 @@ class Declared : public AppFixture {
 
 TEST_F(Declared, TheProgramsOwnDeclarationsPass) {
     EXPECT_NO_THROW(assemble(program_));
-    ASSERT_EQ(program_.sideFiles().size(), 1u);
-    EXPECT_EQ(program_.sideFiles()[0].file.name, "ZE_adcPort.txt");
+    const auto& files = program_.sideFiles();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const auto& f) {
+        return f.file.name == "ZE_adcPort.txt" && f.owner->form().name() == "Form2";
+    }));
 }
 
 TEST_F(Declared, EachFaultStopsStartUpByItsName) {

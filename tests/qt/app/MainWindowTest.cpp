@@ -41,7 +41,9 @@ TEST_F(MainWindowOnScreen, ShowsTheFieldPanelMenusAndToolBar) {
     const auto menus = view.findChild<QMenuBar*>()->actions();
     ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[0]->text(), QString::fromUtf8("Измерения"));
-    ASSERT_EQ(app->project().window<TForm1>().ToolButtons.size(), 17u);
+    ASSERT_EQ(app->project().window<TForm1>().ToolButtons.size(),
+              app->project().commands().toolBar().size());
+    ASSERT_GE(app->project().window<TForm1>().ToolButtons.size(), 17u);
     for (const auto& button : app->project().window<TForm1>().ToolButtons) {
         auto* tool = qobject_cast<QToolButton*>(view.widgetFor(*button));
         ASSERT_NE(tool, nullptr);
