@@ -69,6 +69,17 @@ TEST_F(Declared, TheProgramsOwnDeclarationsPass) {
     }));
 }
 
+// The operator finds every file the program keeps in the README, the help page and the
+// manual page.
+TEST_F(Declared, EverySideFileIsNamedInTheDocuments) {
+    for (const char* document : {"README.md", "docs/ZEadc.html", "packaging/zeadc.1"}) {
+        const std::string text = readWholeFile(std::string(ZEADC_SOURCE_DIR) + "/" + document);
+        for (const Declarations::OwnedSideFile& f : program_.sideFiles())
+            EXPECT_NE(text.find(f.file.name), std::string::npos)
+                << f.file.name << " in " << document;
+    }
+}
+
 TEST_F(Declared, EachFaultStopsStartUpByItsName) {
     struct Case {
         const char* fault;
