@@ -330,8 +330,9 @@ TEST_F(DetailStoreTest, AFailingDiskKeepsEveryRowAndTriesAgain) {
     EXPECT_NE(errors[0].find(kDay), std::string::npos);
     EXPECT_EQ(lines(), before);
     EXPECT_EQ(store->unmerged(), 5u);
+    // The tries back off, to a rest of maxRetryRest at most.
     disk.failWrites = false;
-    advance(milliseconds(1500));
+    advance(options.maxRetryRest);
     EXPECT_EQ(lines(), expand(kDay, {"H", "R6", "R5", "R4", "R3", "R2", "R1", "S"}));
     EXPECT_EQ(store->unmerged(), 0u);
 }
