@@ -260,6 +260,7 @@ void DetailStore::startRewrite(const std::string& path, Day& d) {
     r->covered.assign(d.gens.begin(), keepAppending ? d.gens.end() - 1 : d.gens.end());
     r->known = d.known;
     r->removeLeftovers = !d.swept;
+    r->retry = d.failedTries > 0;
     if (!keepAppending) {
         // Changes from now on go into a journal of their own, apart from the ones rewritten
         // here; those that could not be appended are now only in memory.
@@ -295,6 +296,8 @@ void DetailStore::rewrite(Rewrite& r) {
     r.started = clock_();
     try {
         DetailBase base = baseOf(r);
+        // A file that still refuses costs a try no copy of the rows held.
+        if (r.retry) disk_.checkWritable(r.path);
         DetailEdit edit = applyDetailChanges(base.head, r.changes);
         for (int attempt = 0; edit.changed && !r.written; ++attempt) {
             DetailDisk::Replace how;

@@ -172,6 +172,7 @@ class DetailStore {
         std::vector<Generation> covered;  // the journals that hold them
         std::optional<Known> known;       // in: as the store knew it; out: as written
         bool removeLeftovers = true;
+        bool retry = false;  // the last try failed
         std::optional<std::string> error;
         std::optional<FileIdentity> written;
         std::uint64_t filesRead = 0;
