@@ -425,6 +425,39 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwritableCase{"MaxWithSlowTries", milliseconds(20), 20, true, 2}),
     [](const auto& c) { return std::string(c.param.name); });
 
+// Neither the day file nor a journal can be written (the folder refuses): the rows wait in
+// memory up to a bound the box names, rows beyond it are not kept and a second box says so
+// once; written again, the file has every row kept, in order.
+TEST_F(DetailStoreTest, AFolderThatRefusesHoldsRowsInMemoryWithinTheBoundItSays) {
+    options.memoryRows = 10;
+    start();
+    post(row(0));
+    flush();
+    disk.failWrites = true;
+    for (int n = 1; n <= 15; ++n) {
+        post(row(n));
+        advance(milliseconds(1000));
+    }
+    const std::vector<std::string> errors = store->takeErrors();
+    ASSERT_GE(errors.size(), 3u);
+    std::size_t fulls = 0;
+    for (const std::string& e : errors) {
+        if (e.find("следующие строки не сохраняются") != std::string::npos) {
+            ++fulls;
+            EXPECT_NE(e.find("уже 10"), std::string::npos) << e;
+        } else {
+            EXPECT_NE(e.find("в памяти (не более 10)"), std::string::npos) << e;
+        }
+    }
+    EXPECT_EQ(fulls, 1u);
+    EXPECT_EQ(store->unmerged(), 10u);
+    EXPECT_EQ(disk.journals(), V{});
+    disk.failWrites = false;
+    advance(options.maxRetryRest);
+    EXPECT_EQ(lines(), expand(kDay, {"H", "R10", "R9", "R8", "R7", "R6", "R5", "R4", "R3", "R2",
+                                     "R1", "R0", "S"}));
+}
+
 // At rest a closed block is closed again without reading the file, and a separator taken
 // away by hand is put back the next time.
 TEST_F(DetailStoreTest, AClosedBlockIsNotReadAgainUntilTheFileChanges) {
