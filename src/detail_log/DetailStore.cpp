@@ -256,7 +256,12 @@ void DetailStore::startRewrite(const std::string& path, Day& d) {
     const bool keepAppending = d.appending && d.gens.size() >= 2;
     const std::size_t count =
         keepAppending ? static_cast<std::size_t>(d.gens.back().from - d.merged) : d.pending.size();
-    for (std::size_t i = 0; i < count; ++i) r->changes.push_back(&d.pending[i].change);
+    // A try after a failed one goes on from the list that one made: it is as long as the rows
+    // held, and none of them has moved.
+    r->changes = std::exchange(d.triedChanges, {});
+    r->changes.resize(std::min(r->changes.size(), count));
+    for (std::size_t i = r->changes.size(); i < count; ++i)
+        r->changes.push_back(&d.pending[i].change);
     r->covered.assign(d.gens.begin(), keepAppending ? d.gens.end() - 1 : d.gens.end());
     r->known = d.known;
     r->removeLeftovers = !d.swept;
@@ -365,6 +370,7 @@ void DetailStore::finishRewrite() {
         d.notBefore = r->finished + std::min(toTime(options_.retryRest) * (1 << doublings),
                                              toTime(options_.maxRetryRest));
         d.mergeAtOnce = d.mergeAtOnce || r->journalsRemoved || d.memoryOnly > 0;
+        d.triedChanges = std::move(r->changes);
         // The journal the rewrite covered takes the next changes, instead of one more each try.
         if (!newJournal && !d.gens.empty()) d.appending = true;
         return;

@@ -145,10 +145,12 @@ class DetailStore {
         // The first this many of pending need no append: they are in a journal, or in the
         // rewrite under way (which a journal written later must not hold as well).
         std::size_t journaled = 0;
-        std::uint64_t merged = 0;      // changes taken out of pending: the place of its first
-        std::size_t memoryOnly = 0;    // entries of pending so marked
-        bool memoryFull = false;       // memoryRows reached, and said so
-        int failedTries = 0;           // rewrites failed in a row
+        std::uint64_t merged = 0;    // changes taken out of pending: the place of its first
+        std::size_t memoryOnly = 0;  // entries of pending so marked
+        bool memoryFull = false;     // memoryRows reached, and said so
+        int failedTries = 0;         // rewrites failed in a row
+        // The changes the last of them was given: the first ones of pending, in order.
+        std::vector<const DetailChange*> triedChanges;
         std::uint64_t rowBytes = 0;    // bytes of the pending rows
         std::vector<Generation> gens;  // journals on disk with pending changes, in order
         bool appending = false;        // gens.back() takes appends
