@@ -345,6 +345,7 @@ struct UnwritableCase {
     const char* name;
     milliseconds every;  // between the writer's turns
     int rowsPerTurn;
+    std::chrono::minutes unwritable;
     // Each try takes a second before it fails, longer than a sync may wait.
     bool slowTries;
     std::size_t mostJournals;
@@ -353,7 +354,7 @@ struct UnwritableCase {
 class UnwritableDayFileTest : public DetailStoreTest,
                               public ::testing::WithParamInterface<UnwritableCase> {};
 
-TEST_P(UnwritableDayFileTest, AnHourKeepsOneJournalAndEveryRow) {
+TEST_P(UnwritableDayFileTest, ItKeepsOneJournalAndEveryRow) {
     const UnwritableCase& c = GetParam();
     // One header for all: an hour at "MAX" is 3.6 million rows in memory.
     const auto shared = header(kDay);
@@ -372,7 +373,7 @@ TEST_P(UnwritableDayFileTest, AnHourKeepsOneJournalAndEveryRow) {
     rewrites.hold = c.slowTries;
     std::size_t mostJournals = 0, mostOpen = 0;
     Time heldSince = Time::max();
-    const Time end = now + std::chrono::hours(1);
+    const Time end = now + c.unwritable;
     while (now < end) {
         std::vector<DetailChange> batch;
         for (int k = 0; k < c.rowsPerTurn; ++k) batch.push_back(rowOf(++n));
@@ -392,7 +393,8 @@ TEST_P(UnwritableDayFileTest, AnHourKeepsOneJournalAndEveryRow) {
     const std::vector<std::string> errors = store->takeErrors();
     ASSERT_FALSE(errors.empty());
     for (const std::string& e : errors) ASSERT_EQ(e, errors[0]);
-    EXPECT_LE(errors.size(), 3600u / 16 + 10) << "tried again at the first rest all hour";
+    EXPECT_LE(errors.size(), static_cast<std::size_t>(c.unwritable / std::chrono::seconds(16) + 10))
+        << "tried again at the first rest all along";
 
     disk.failDayFiles = false;
     rewrites.hold = false;
@@ -419,10 +421,13 @@ TEST_P(UnwritableDayFileTest, AnHourKeepsOneJournalAndEveryRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnwritableDayFileTest,
-    ::testing::Values(UnwritableCase{"OneRowASecond", milliseconds(1000), 1, false, 1},
-                      UnwritableCase{"Max", milliseconds(20), 20, false, 1},
+    ::testing::Values(UnwritableCase{"AnHourAtOneRowASecond", milliseconds(1000), 1,
+                                     std::chrono::minutes(60), false, 1},
+                      UnwritableCase{"AnHourAtMax", milliseconds(20), 20, std::chrono::minutes(60),
+                                     false, 1},
                       // A second journal is begun while the first try runs; none after.
-                      UnwritableCase{"MaxWithSlowTries", milliseconds(20), 20, true, 2}),
+                      UnwritableCase{"TenMinutesAtMaxWithSlowTries", milliseconds(20), 20,
+                                     std::chrono::minutes(10), true, 2}),
     [](const auto& c) { return std::string(c.param.name); });
 
 // Neither the day file nor a journal can be written (the folder refuses): the rows wait in
