@@ -27,11 +27,14 @@
 #include "qt/QtTray.h"
 #include "qt/TerminationSignals.h"
 #include "qt/WindowStacking.h"
+#include "window/ShellView.h"
 
 #include <QMenu>
 #include <QTextBrowser>
 
 namespace zeadc {
+
+class TForm1;
 
 class QtDesktop final : public Desktop {
   public:
@@ -90,7 +93,8 @@ class App {
   private:
     void buildViews();
     void buildMenus();
-    void addCommand(QMenu& menu, Command command, bool tray);
+    void addCommand(QMenu& menu, const CommandDeclaration* command, bool tray);
+    TForm1& mainWindow();
     void reportChartPanel();
 
     // First: every dialog and box made afterwards speaks Russian.
