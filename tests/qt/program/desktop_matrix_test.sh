@@ -15,20 +15,6 @@ app="$1"
 xclose="$2"
 windowat="$3"
 xclick="$4"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-tmp="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$tmp"/*.log; do [ -f "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" >&2; done
-  exit 1
-}
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../../../scripts/lib/xvfb.sh"
 

@@ -1,4 +1,20 @@
-# Sourced by the tests that drive the built program from outside on an X display.
+# Sourced by the tests that drive the built program from outside on an X display: each
+# runs in a temporary folder, and what it started ($pids) ends with it.
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+tmp="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+# Says what failed, with every log of the run.
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$tmp"/*.log; do [ -f "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" >&2; done
+  exit 1
+}
 
 # Waits up to $1 seconds for the command after it to succeed.
 within() {

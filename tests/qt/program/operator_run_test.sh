@@ -8,20 +8,6 @@ set -euo pipefail
 app="$1"
 sim="$2"
 xclose="$3"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-tmp="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$tmp/app.log" ] && sed 's/^/  app: /' "$tmp/app.log" >&2
-  exit 1
-}
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../../../scripts/lib/xvfb.sh"
 start_xvfb 1280x800x24 || fail "Xvfb did not start"
