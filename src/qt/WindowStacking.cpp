@@ -9,8 +9,11 @@ namespace zeadc {
 
 namespace {
 
-// Menus, tool tips and the like stand above everything already.
+// Menus, tool tips and the like stand above everything already; the tray icon's window
+// lives inside the tray host's and draws nothing once restacked.
 bool needsRaising(const QWidget& w) {
+    if (w.windowFlags().testFlag(Qt::BypassWindowManagerHint) || w.inherits("QSystemTrayIconSys"))
+        return false;
     switch (w.windowType()) {
         case Qt::Popup:
         case Qt::ToolTip:

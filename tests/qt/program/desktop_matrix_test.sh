@@ -197,6 +197,11 @@ tray_icon() {
   return 1
 }
 within 10 tray_icon || fail "no icon in the tray host"
+icon_drawn() {
+  import -window "$(tray_icon)" "$tmp/icon.png" &&
+    [ "$(convert "$tmp/icon.png" -format %k info:)" -gt 2 ]
+}
+within 10 icon_drawn || fail "the icon in the tray host is blank"
 shot openbox-trayer
 click_middle "$(tray_icon)"
 within 10 shown "$main" || fail "a click on the tray icon did not bring the main window back"
@@ -254,6 +259,7 @@ app_pid=$!
 pids+=("$app_pid")
 within 20 grep -q 'xdg_toplevel@[0-9]*\.set_title("ЗЕ-VED1 зелонский АЦП")' "$tmp/wayland.log" ||
   fail "no main window on Wayland alone"
+shot wayland-alone
 kill -TERM "$app_pid"
 within 15 bash -c "! kill -0 $app_pid" || fail "the program did not end on SIGTERM on Wayland"
 status=0
