@@ -1,6 +1,5 @@
 // The settings record as a whole: every field comes back after a restart, and every
-// field is written by exactly one window or, while its window is not built yet, kept as
-// it was read.
+// field is written by exactly one window.
 
 #include <string>
 #include <vector>
@@ -60,16 +59,7 @@ TEST_F(SettingsOwnership, EveryStoredFieldComesBackAfterARestart) {
     EXPECT_TRUE(boxView.texts.empty());
 }
 
-// Byte ranges of the record: [first, last).
-struct Field {
-    const char* name;
-    std::size_t first, last;
-};
-
-// Fields whose windows are not built yet: written back as they were read.
-const std::vector<Field> kKeptAsRead = {};
-
-TEST_F(SettingsOwnership, EachFieldIsWrittenByOneWindowOrKeptAsRead) {
+TEST_F(SettingsOwnership, EachFieldIsWrittenByExactlyOneWindow) {
     Project1& p = start();
     // A pattern no window writes back by chance.
     const std::string pattern =
@@ -86,19 +76,11 @@ TEST_F(SettingsOwnership, EachFieldIsWrittenByOneWindowOrKeptAsRead) {
             writer[i] = w->form().name();
         }
     }
-    for (std::size_t i = 0; i < kSettingsRecordSize; ++i) {
-        bool kept = false;
-        for (const Field& f : kKeptAsRead) kept = kept || (i >= f.first && i < f.last);
-        if (kept) {
-            EXPECT_TRUE(writer[i].empty()) << "byte " << i << " of a field kept as read";
-        }
-    }
     std::size_t written = 0;
     for (const auto& w : writer) written += w.empty() ? 0 : 1;
-    std::size_t kept = 4;  // the padding
-    for (const Field& f : kKeptAsRead) kept += f.last - f.first;
-    // Every byte outside the kept fields has its window.
-    EXPECT_EQ(written + kept, kSettingsRecordSize);
+    // Every byte but the padding has its window.
+    constexpr std::size_t kPadding = 4;
+    EXPECT_EQ(written + kPadding, kSettingsRecordSize);
 }
 
 }  // namespace
