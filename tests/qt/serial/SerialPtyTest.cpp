@@ -453,14 +453,14 @@ TEST_F(SerialPty, AnAdapterThatComesBackUnderAnotherNameIsOpenedByItsStableName)
     Project1& p = program.project;
     program.openAndStart(plain, 12);
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= 10; }));
-    EXPECT_EQ(p.Form2.stableName(), stable);
+    EXPECT_EQ(p.window<TForm2>().stableName(), stable);
     EXPECT_EQ(readWholeFile(kPortMemoryFileName), plain + "\n115200\n" + stable + "\n");
 
     // udev removes the stable name with the device; the freed pseudo-terminal may well go
     // to the other device.
     sim->stop();
     fs::remove(stable);
-    ASSERT_TRUE(waitFor([&] { return p.Form2.reconnecting(); }));
+    ASSERT_TRUE(waitFor([&] { return p.window<TForm2>().reconnecting(); }));
     SimulatorProcess other(ZEADC_SIM_PATH, {});
     keepRunning(4 * kReconnectIntervalMs);
     EXPECT_FALSE(port->isOpen());
@@ -472,12 +472,12 @@ TEST_F(SerialPty, AnAdapterThatComesBackUnderAnotherNameIsOpenedByItsStableName)
     fs::create_symlink(now, stable);
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= filed + 10; }));
     EXPECT_EQ(port->port(), now);
-    EXPECT_EQ(p.Form2.ComboBox1.text(), now);
-    EXPECT_TRUE(p.Form1.Timer1.enabled());
+    EXPECT_EQ(p.window<TForm2>().ComboBox1.text(), now);
+    EXPECT_TRUE(p.window<TForm1>().Timer1.enabled());
     EXPECT_EQ(readWholeFile(kPortMemoryFileName), now + "\n115200\n" + stable + "\n");
     EXPECT_TRUE(other.log().empty());
     EXPECT_EQ(program.boxView.texts.size(), 1u);
-    program.dispatcher.runEvent([&] { p.Form1.N3Click(); });
+    program.dispatcher.runEvent([&] { p.window<TForm1>().N3Click(); });
     port->close();
 }
 
