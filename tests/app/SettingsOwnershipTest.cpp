@@ -178,7 +178,8 @@ TEST_F(StateOwnership, NoWindowWritesAFieldItDoesNotOwn) {
         std::vector<std::string> before;
         for (const StateField& f : stateFields()) before.push_back(f.shown(p.state));
         run([&] { w->load(stored); });
-        for (const Declarations::Step& step : Declarations::of({w}).steps()) run(step.run);
+        const Declarations declared = Declarations::of({w});
+        for (const Declarations::Step& step : declared.steps()) run(step.run);
         for (std::size_t i = 0; i < stateFields().size(); ++i) {
             const StateField& f = stateFields()[i];
             if (f.shown(p.state) == before[i]) continue;
