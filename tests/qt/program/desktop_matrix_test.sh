@@ -84,18 +84,18 @@ shot() {
 # Round half to even of $1 / 2.
 half_even() { local q=$(($1 / 2)); if (($1 % 2 != 0 && q % 2 != 0)); then q=$((q + 1)); fi; echo "$q"; }
 
-# "Индикаторы" has seven items: "Главное окно", "Свернуть окно", five channels. Prints the
+# "Индикаторы": "Главное окно", "Свернуть окно", then the five channels. Prints the
 # indicator's window, the one window more shown once the menu has closed.
 indicator() {
   local before
   before="$(visible)"
-  menu 2 $((1 + $1)) 7 "$main"
+  menu 2 $((1 + $1)) "$main"
   one_more() { [ "$(comm -13 <(echo "$before") <(visible) | wc -l)" -eq 1 ]; }
   within 5 one_more || fail "indicator $1 did not show"
   comm -13 <(echo "$before") <(visible)
 }
 
-to_tray() { menu 2 1 7 "$main"; within 10 hidden "$main" || fail "the main window did not hide"; }
+to_tray() { menu 2 1 "$main"; within 10 hidden "$main" || fail "the main window did not hide"; }
 
 # --- openbox, no tray host ---------------------------------------------------------------
 start_xvfb ${W}x${H}x24 || fail "Xvfb did not start"
@@ -120,8 +120,8 @@ for k in 1 3; do
     fail "indicator $k stands at $FX,$FY, not at $want_left,$main_bottom under the main window's frame"
 done
 
-# "Настройка" → "Сигнализация" (the seventh of eight): its frame low in the middle.
-menu 1 6 8 "$main"
+# "Настройка" → "Сигнализация" (the seventh item): its frame low in the middle.
+menu 1 6 "$main"
 within 10 xdotool search --onlyvisible --name "сигнализации" || fail "no alarm window"
 alarm="$(xdotool search --onlyvisible --name "сигнализации" | head -n 1)"
 placed_low() {

@@ -29,14 +29,15 @@ within() {
 
 visible() { xdotool search --onlyvisible --class zeadc | sort; }
 
-# Chooses item $2 (from 0) of the $3 items of top-level menu $1 (from 0) of the window $4
-# (the main window; at the screen's corner when not given): opens the first menu, moves
-# right to the wanted one, and clicks the item's middle in the pop-up.
+# Chooses item $2 (from 0) of top-level menu $1 (from 0) of the window $3 (the main window;
+# at the screen's corner when not given) as an operator at the keyboard would: opens the
+# first menu with the mouse, moves right to the wanted one, goes to the item from the top
+# (separators are passed over) and takes it. Items added at the end of a menu do not move it.
 menu() {
-  local before popup x0=0 y0=0
-  if [ -n "${4:-}" ]; then
-    x0="$(xwininfo -id "$4" | sed -n 's/.*Absolute upper-left X: *//p')"
-    y0="$(xwininfo -id "$4" | sed -n 's/.*Absolute upper-left Y: *//p')"
+  local before x0=0 y0=0
+  if [ -n "${3:-}" ]; then
+    x0="$(xwininfo -id "$3" | sed -n 's/.*Absolute upper-left X: *//p')"
+    y0="$(xwininfo -id "$3" | sed -n 's/.*Absolute upper-left Y: *//p')"
   fi
   before="$(visible)"
   xdotool mousemove $((x0 + 20)) $((y0 + 8)) click 1
@@ -44,7 +45,7 @@ menu() {
   within 5 bash -c "[ -n \"\$(comm -13 <(echo '$before') <(xdotool search --onlyvisible --class zeadc | sort))\" ]" ||
     fail "menu $1 did not open"
   sleep 0.3
-  popup="$(comm -13 <(echo "$before") <(visible) | tail -n 1)"
-  eval "$(xdotool getwindowgeometry --shell "$popup")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * (2 * $2 + 1) / (2 * $3))) click 1
+  xdotool key Home
+  for ((k = 0; k < $2; k++)); do xdotool key Down; done
+  xdotool key Return
 }

@@ -45,15 +45,15 @@ traces_move() {
   [ "${moved%% *}" -gt 100 ] 2>/dev/null
 }
 
-# "Настройка" → "Эмуляция": the fourth of its eight items.
-menu 1 3 8
+# "Настройка" → "Эмуляция": its fourth item.
+menu 1 3
 within 20 traces_drawn || fail "no traces in cyan, red and yellow on the chart"
 cp "$tmp/shot.png" "$tmp/first.png"
 sleep 0.5
 within 20 traces_move || fail "the traces do not move"
 
 # "Настройка" → "COM-порт": "Опрос портов", the simulator's port typed in, "Включить порт".
-menu 1 0 8
+menu 1 0
 within 10 xdotool search --onlyvisible --name "COM" || fail "no COM-port window"
 com="$(xdotool search --onlyvisible --name "COM" | head -n 1)"
 eval "$(xdotool getwindowgeometry --shell "$com")"
