@@ -26,11 +26,6 @@ constexpr int kToolBarHeight = 57;
 constexpr int kStatusBarHeight = 19;
 constexpr int kFieldPanelWidth = 145;
 
-// Windows' tray callback mouse messages.
-constexpr int kLeftButtonUp = 514;
-constexpr int kLeftDoubleClick = 515;
-constexpr int kRightButtonUp = 517;
-
 }  // namespace
 
 std::string dateLine(const DateTime& today) {
@@ -358,9 +353,9 @@ void TForm1::Ic(int type) {
 void TForm1::TrayCallback(int mouseMessage) {
     ShellView& shell = ctx_.services.shell;
     const auto [x, y] = shell.cursorPos();
-    if (mouseMessage == kLeftButtonUp || mouseMessage == kLeftDoubleClick) {
+    if (mouseMessage == kTrayLeftButtonUp || mouseMessage == kTrayLeftDoubleClick) {
         razvern();
-    } else if (mouseMessage == kRightButtonUp) {
+    } else if (mouseMessage == kTrayRightButtonUp) {
         shell.bringToFront();
         shell.popupTrayMenu(x, y);
     }

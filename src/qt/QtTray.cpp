@@ -10,14 +10,12 @@
 
 #include "qt/Icons.h"
 #include "window/MainWindow.h"
+#include "window/ShellView.h"
 
 namespace zeadc {
 
 namespace {
 
-constexpr int kLeftButtonUp = 514;
-constexpr int kLeftDoubleClick = 515;
-constexpr int kRightButtonUp = 517;
 // How often a shown icon looks for a tray host that started or ended.
 constexpr int kWatchMs = 1000;
 constexpr int kCornerMargin = 8;
@@ -48,12 +46,12 @@ TrayStandIn::TrayStandIn(std::function<void(int)> onMouse)
 
 void TrayStandIn::mouseReleaseEvent(QMouseEvent* event) {
     if (!rect().contains(event->position().toPoint())) return;
-    if (event->button() == Qt::LeftButton) onMouse_(kLeftButtonUp);
-    if (event->button() == Qt::RightButton) onMouse_(kRightButtonUp);
+    if (event->button() == Qt::LeftButton) onMouse_(kTrayLeftButtonUp);
+    if (event->button() == Qt::RightButton) onMouse_(kTrayRightButtonUp);
 }
 
 void TrayStandIn::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) onMouse_(kLeftDoubleClick);
+    if (event->button() == Qt::LeftButton) onMouse_(kTrayLeftDoubleClick);
 }
 
 QtTray::QtTray(std::function<void(int)> onMouse) : onMouse_(std::move(onMouse)) {
@@ -100,9 +98,9 @@ void QtTray::useTrayHost() {
         icon_->setToolTip(QString::fromUtf8(kMainCaption));
         connect(icon_.get(), &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::Trigger) onMouse_(kLeftButtonUp);
-                    if (reason == QSystemTrayIcon::DoubleClick) onMouse_(kLeftDoubleClick);
-                    if (reason == QSystemTrayIcon::Context) onMouse_(kRightButtonUp);
+                    if (reason == QSystemTrayIcon::Trigger) onMouse_(kTrayLeftButtonUp);
+                    if (reason == QSystemTrayIcon::DoubleClick) onMouse_(kTrayLeftDoubleClick);
+                    if (reason == QSystemTrayIcon::Context) onMouse_(kTrayRightButtonUp);
                 });
     }
     icon_->show();

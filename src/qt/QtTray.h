@@ -34,8 +34,7 @@ class TrayStandIn final : public QFrame {
 
 class QtTray final : public QObject {
   public:
-    // Told the mouse message of a click on the icon, numbered as Windows' tray callback
-    // numbers them: 514 left button up, 515 left double-click, 517 right button up.
+    // Told the mouse message of a click on the icon (kTrayLeftButtonUp, ...).
     explicit QtTray(std::function<void(int)> onMouse);
     ~QtTray() override;
 
