@@ -9,7 +9,8 @@
 #   moves into the tray and back into the stand-in, and a click on either brings the window
 #   back;
 # - weston's headless backend: with XWayland the program runs on X11 and its tray command
-#   leaves the stand-in; on Wayland alone it runs and ends by SIGTERM, settings written.
+#   leaves the stand-in; on Wayland, chosen by QT_QPA_PLATFORM or offered alone, it runs
+#   and ends by SIGTERM, settings written.
 set -euo pipefail
 app="$1"
 xclose="$2"
@@ -251,19 +252,33 @@ shot weston-no-tray
 within 10 shown "$main" || fail "a click on the stand-in did not bring the main window back under weston"
 end_program
 
-# Wayland alone: the program runs there and ends as a logout ends it.
-rm -rf "$tmp/work"
-mkdir "$tmp/work"
-(cd "$tmp/work" && DISPLAY= WAYLAND_DEBUG=client exec "$app") >"$tmp/wayland.log" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
-within 20 grep -q 'xdg_toplevel@[0-9]*\.set_title("ЗЕ-VED1 зелонский АЦП")' "$tmp/wayland.log" ||
-  fail "no main window on Wayland alone"
-shot wayland-alone
-kill -TERM "$app_pid"
-within 15 bash -c "! kill -0 $app_pid" || fail "the program did not end on SIGTERM on Wayland"
-status=0
-wait "$app_pid" || status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status on Wayland"
-[ "$(stat -c %s "$tmp/work/ZE_adc.dat" 2>/dev/null)" = 536 ] || fail "no settings file written on Wayland"
+# On Wayland itself, where it is the only platform offered ($1 = "alone") or where the
+# operator chose it: the program runs there and ends as a logout ends it.
+run_on_wayland() {
+  local status=0
+  rm -rf "$tmp/work"
+  mkdir "$tmp/work"
+  if [ "$1" = alone ]; then
+    (cd "$tmp/work" && DISPLAY= WAYLAND_DEBUG=client exec "$app") >"$tmp/wayland.log" 2>&1 &
+  else
+    (cd "$tmp/work" && QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client exec "$app") \
+      >"$tmp/wayland.log" 2>&1 &
+  fi
+  app_pid=$!
+  pids+=("$app_pid")
+  within 20 grep -q 'xdg_toplevel@[0-9]*\.set_title("ЗЕ-VED1 зелонский АЦП")' "$tmp/wayland.log" ||
+    fail "no main window on Wayland ($1)"
+  if [ "$1" = chosen ]; then
+    ! xdotool search --name "зелонский" >/dev/null || fail "the chosen platform was not used"
+  fi
+  shot "wayland-$1"
+  kill -TERM "$app_pid"
+  within 15 bash -c "! kill -0 $app_pid" || fail "the program did not end on SIGTERM on Wayland"
+  wait "$app_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status on Wayland ($1)"
+  [ "$(stat -c %s "$tmp/work/ZE_adc.dat" 2>/dev/null)" = 536 ] ||
+    fail "no settings file written on Wayland ($1)"
+}
+run_on_wayland chosen
+run_on_wayland alone
 echo "desktop matrix: openbox without and with a tray host, weston with XWayland and alone: passed"
