@@ -193,6 +193,7 @@ std::string isoTime(const DateTime& day, int second, int millisecond) {
 
 CsvReport exportCsv(const std::string& dayPath, const CsvOptions& options,
                     const std::function<void(std::string_view)>& out) {
+    readFilePrefix(dayPath, 1);  // a file that cannot be read says so first
     const std::optional<DateTime> day = dayOfDetailFile(dayPath);
     if (!day)
         throw AppError("Не удаётся определить день файла \"" + absolutePath(dayPath) +

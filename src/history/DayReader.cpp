@@ -25,7 +25,7 @@ constexpr std::size_t kLongestLine = 64 * 1024;
 constexpr int kJournalTries = 5;
 
 [[noreturn]] void failOn(const std::string& path, int error) {
-    throw FileError("Не удаётся прочитать файл \"" + absolutePath(path) + "\". " +
+    throw FileError("Ошибка чтения файла \"" + absolutePath(path) + "\". " +
                     systemReason(error));
 }
 
