@@ -25,8 +25,7 @@ constexpr std::size_t kLongestLine = 64 * 1024;
 constexpr int kJournalTries = 5;
 
 [[noreturn]] void failOn(const std::string& path, int error) {
-    throw FileError("Ошибка чтения файла \"" + absolutePath(path) + "\". " +
-                    systemReason(error));
+    throw FileError("Ошибка чтения файла \"" + absolutePath(path) + "\". " + systemReason(error));
 }
 
 bool blank(std::string_view line) {
