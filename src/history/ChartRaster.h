@@ -1,0 +1,48 @@
+#pragma once
+
+// The history chart's picture of a span of the day: each series a line through its rows in
+// time (the outputs as steps, each in a lane of its own below the values), broken between
+// runs. The picture is drawn from the rows reduced for the screen: per pixel column and run,
+// the first, last, least and greatest value, the blocks' summaries standing for the rows
+// they hold; drawEveryRow draws the same from every row and gives the very same pixels.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "history/DayHistory.h"
+
+namespace zeadc {
+
+// 0xAARRGGBB, one a pixel, rows top first.
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    void reset(int w, int h, std::uint32_t colour);
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+
+struct ChartView {
+    double from = 0, to = 86400;  // seconds of the day across the width
+    int width = 800;
+    int valueHeight = 400;        // the band of the ten numbers, from the top
+    double top = 10, bottom = 0;  // the values at its first and last pixel row
+    int laneHeight = 0;           // each output's lane below it; 0 hides the outputs
+    std::array<bool, kHistorySeries> shown{};
+    std::array<std::uint32_t, kHistorySeries> colours{};
+    std::uint32_t background = 0xFFFFFFFF;
+
+    int height() const { return valueHeight + kHistoryOutputs * laneHeight; }
+    // The pixel column of a moment (far outside the picture for far away moments).
+    std::int64_t column(double t) const;
+};
+
+void drawReduced(const DayHistory& rows, const ChartView& view, PixelImage& image);
+void drawEveryRow(const DayHistory& rows, const ChartView& view, PixelImage& image);
+
+}  // namespace zeadc

@@ -1,0 +1,174 @@
+#include "history/DayHistory.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zeadc {
+
+namespace {
+
+constexpr int kMostDecimals = 9;
+
+double pow10(int n) {
+    static const std::array<double, kMostDecimals + 1> powers = [] {
+        std::array<double, kMostDecimals + 1> p{};
+        p[0] = 1;
+        for (int i = 1; i <= kMostDecimals; ++i) p[static_cast<std::size_t>(i)] = p[i - 1] * 10;
+        return p;
+    }();
+    return powers[static_cast<std::size_t>(n)];
+}
+
+std::string mantissaText(std::int64_t m, int decimals) {
+    std::string digits = std::to_string(m < 0 ? -m : m);
+    if (decimals > 0) {
+        if (digits.size() <= static_cast<std::size_t>(decimals))
+            digits.insert(0, static_cast<std::size_t>(decimals) - digits.size() + 1, '0');
+        digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    }
+    return (m < 0 ? "-" : "") + digits;
+}
+
+}  // namespace
+
+bool DayHistory::add(const DayRow& row) {
+    if (size() >= kMaxRows) return false;
+    const RowFields& f = *row.fields;
+    const std::size_t index = size();
+    std::array<FieldValue, kHistoryValues> v;
+    int decimals = 0;
+    for (int k = 0; k < kHistoryValues; ++k) {
+        v[static_cast<std::size_t>(k)] = readFieldValue(f.numbers[static_cast<std::size_t>(k)]);
+        if (v[static_cast<std::size_t>(k)].kind == FieldValue::Kind::Plain)
+            decimals = std::max(decimals, v[static_cast<std::size_t>(k)].decimals);
+    }
+    decimals = std::min(decimals, kMostDecimals);
+    for (int k = 0; k < kHistoryValues; ++k) {
+        const FieldValue& x = v[static_cast<std::size_t>(k)];
+        std::int32_t stored = kMissing;
+        if (x.kind != FieldValue::Kind::Missing) {
+            stored = kWide;
+            if (x.kind == FieldValue::Kind::Plain && x.decimals <= decimals) {
+                const double scaled =
+                    static_cast<double>(x.mantissa) * pow10(decimals - x.decimals);
+                if (std::abs(scaled) < 2.0e9)
+                    stored = static_cast<std::int32_t>(
+                        x.mantissa * static_cast<std::int64_t>(pow10(decimals - x.decimals)));
+            }
+            if (stored == kWide)
+                wide_[index * kHistoryValues + static_cast<std::size_t>(k)] = x.value;
+        }
+        numbers_.push_back(stored);
+    }
+    decimals_.push_back(static_cast<std::uint8_t>(decimals));
+    outputs_.push_back(f.outputs);
+    seconds_.push_back(f.second);
+    times_.push_back(f.second);
+    if (runNumbers_.empty() || runNumbers_.back() != row.run) {
+        runStarts_.push_back(index);
+        runNumbers_.push_back(row.run);
+    }
+    return true;
+}
+
+void DayHistory::settle() {
+    const std::size_t n = size();
+    if (settled_ == n) return;
+    // From the start of the second that the first row not yet settled belongs to.
+    std::size_t i = settled_;
+    while (i > 0 && seconds_[i - 1] == seconds_[settled_]) --i;
+    while (i < n) {
+        std::size_t j = i + 1;
+        while (j < n && seconds_[j] == seconds_[i]) ++j;
+        const double k = static_cast<double>(j - i);
+        for (std::size_t r = i; r < j; ++r)
+            times_[r] = seconds_[i] + static_cast<double>(r - i) / k;
+        i = j;
+    }
+    const std::size_t firstBlock = settled_ / kBlockRows;
+    blocks_.resize((n + kBlockRows - 1) / kBlockRows);
+    for (std::size_t b = firstBlock; b < blocks_.size(); ++b) summarise(b);
+    settled_ = n;
+}
+
+void DayHistory::summarise(std::size_t block) {
+    Summary& s = blocks_[block];
+    s.low.fill(std::numeric_limits<double>::quiet_NaN());
+    s.high = s.low;
+    const std::size_t end = std::min(size(), (block + 1) * kBlockRows);
+    for (int k = 0; k < kHistorySeries; ++k) {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (std::size_t i = block * kBlockRows; i < end; ++i) {
+            const double v = value(i, k);
+            if (std::isnan(v)) continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        if (lo <= hi) {
+            s.low[static_cast<std::size_t>(k)] = lo;
+            s.high[static_cast<std::size_t>(k)] = hi;
+        }
+    }
+}
+
+void DayHistory::truncate(std::size_t n) {
+    if (n >= size()) return;
+    seconds_.resize(n);
+    times_.resize(n);
+    numbers_.resize(n * kHistoryValues);
+    decimals_.resize(n);
+    outputs_.resize(n);
+    std::erase_if(wide_, [&](const auto& e) { return e.first >= n * kHistoryValues; });
+    while (!runStarts_.empty() && runStarts_.back() >= n) {
+        runStarts_.pop_back();
+        runNumbers_.pop_back();
+    }
+    // The last second kept may have shared its rows with those dropped.
+    std::size_t from = n;
+    while (from > 0 && seconds_[from - 1] == seconds_[n - 1]) --from;
+    settled_ = from;
+    blocks_.resize(from / kBlockRows);
+    settle();
+}
+
+int DayHistory::run(std::size_t i) const {
+    const auto it = std::upper_bound(runStarts_.begin(), runStarts_.end(), i);
+    return it == runStarts_.begin()
+               ? 0
+               : runNumbers_[static_cast<std::size_t>(it - runStarts_.begin() - 1)];
+}
+
+double DayHistory::value(std::size_t i, int k) const {
+    if (k >= kHistoryValues) return output(i, k - kHistoryValues) ? 1.0 : 0.0;
+    const std::int32_t m = numbers_[i * kHistoryValues + static_cast<std::size_t>(k)];
+    if (m == kMissing) return std::numeric_limits<double>::quiet_NaN();
+    if (m == kWide) return wide_.at(i * kHistoryValues + static_cast<std::size_t>(k));
+    return m / pow10(decimals_[i]);
+}
+
+std::string DayHistory::valueText(std::size_t i, int k) const {
+    if (k >= kHistoryValues) return output(i, k - kHistoryValues) ? "1" : "0";
+    const std::int32_t m = numbers_[i * kHistoryValues + static_cast<std::size_t>(k)];
+    if (m == kMissing) return "NAN";
+    if (m == kWide) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", decimals_[i], value(i, k));
+        return text;
+    }
+    return mantissaText(m, decimals_[i]);
+}
+
+std::size_t DayHistory::lowerBound(double t) const {
+    return static_cast<std::size_t>(std::lower_bound(times_.begin(), times_.end(), t) -
+                                    times_.begin());
+}
+
+std::size_t DayHistory::nearest(double t) const {
+    if (empty()) return 0;
+    const std::size_t i = lowerBound(t);
+    if (i == 0) return 0;
+    if (i == size()) return i - 1;
+    return t - times_[i - 1] <= times_[i] - t ? i - 1 : i;
+}
+
+}  // namespace zeadc
