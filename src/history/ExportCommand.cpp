@@ -22,7 +22,7 @@ namespace {
 constexpr int kFileFailed = 1;
 constexpr int kBadCommand = 2;
 
-struct Command {
+struct ExportRequest {
     std::string file;
     CsvPreset preset = CsvPreset::Excel;
     std::optional<int> from, to;
@@ -45,8 +45,8 @@ std::optional<int> secondOfText(const std::string& t) {
     return h * 3600 + m * 60 + s;
 }
 
-Command parse(const std::vector<std::string>& args) {
-    Command c;
+ExportRequest parse(const std::vector<std::string>& args) {
+    ExportRequest c;
     bool haveFile = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -100,7 +100,7 @@ int runExportCommand(const std::vector<std::string>& args,
                      const std::function<void(std::string_view)>& out,
                      const std::function<void(std::string_view)>& err) {
     auto say = [&](const std::string& line) { err("zeadc: " + line + "\n"); };
-    Command c;
+    ExportRequest c;
     try {
         c = parse(args);
     } catch (const BadCommand& e) {

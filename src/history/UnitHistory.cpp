@@ -1,0 +1,381 @@
+#include "history/UnitHistory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "core/MeasurementState.h"
+#include "detail_log/DetailFile.h"
+#include "history/ExportCommand.h"
+#include "pictures/Bitmap.h"
+#include "pictures/ChartPictures.h"
+#include "pictures/PicturePage.h"
+#include "platform/Conversions.h"
+#include "platform/Files.h"
+#include "platform/PictureServices.h"
+
+namespace zeadc {
+
+namespace {
+
+constexpr const char* kCsvFilter = "CSV (*.csv)|*.csv";
+// A little room above and below the values, and after the newest row while following.
+constexpr double kMargin = 0.05;
+
+std::string two(int v) {
+    return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
+}
+
+std::string dayText(const DateTime& d) {
+    return two(d.day) + "." + two(d.month) + "." + std::to_string(d.year);
+}
+
+std::string clockText(double t, bool fraction) {
+    const auto whole = static_cast<int>(std::floor(t));
+    std::string s = two(whole / 3600) + ":" + two(whole / 60 % 60) + ":" + two(whole % 60);
+    if (fraction) {
+        const int ms = std::clamp(static_cast<int>(std::floor((t - whole) * 1000 + 1e-6)), 0, 999);
+        s += decimalSeparator();
+        s += static_cast<char>('0' + ms / 100);
+        s += two(ms % 100);
+    }
+    return s;
+}
+
+std::string withSeparator(std::string text) {
+    for (char& c : text)
+        if (c == '.') c = decimalSeparator();
+    return text;
+}
+
+std::string fileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
+
+std::string sizeText(std::uint64_t bytes) {
+    constexpr double kKb = 1024, kMb = kKb * 1024, kGb = kMb * 1024;
+    auto oneDecimal = [](double v, const char* unit) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f %s", v, unit);
+        return withSeparator(text);
+    };
+    const auto b = static_cast<double>(bytes);
+    if (b < kKb) return std::to_string(bytes) + " байт";
+    if (b < kMb) return std::to_string(static_cast<std::uint64_t>(std::lround(b / kKb))) + " КБ";
+    if (b < kGb) return oneDecimal(b / kMb, "МБ");
+    return oneDecimal(b / kGb, "ГБ");
+}
+
+std::vector<DayFileEntry> listDayFiles(const std::string& folder) {
+    std::vector<DayFileEntry> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        const std::string name = entry.path().filename().string();
+        const auto day = dayOfDetailName(name);
+        if (!day) continue;
+        DayFileEntry e;
+        e.path = folder == "." ? name : entry.path().string();
+        e.day = *day;
+        e.size = entry.file_size(ec);
+        e.label = dayText(e.day) + "   " + sizeText(e.size);
+        out.push_back(std::move(e));
+    }
+    std::sort(out.begin(), out.end(), [](const DayFileEntry& a, const DayFileEntry& b) {
+        return std::tie(b.day.year, b.day.month, b.day.day) <
+               std::tie(a.day.year, a.day.month, a.day.day);
+    });
+    return out;
+}
+
+TFormHistory::TFormHistory(WindowContext& ctx)
+    : FormWindow(ctx.windows, "FormHistory", "История детализации"),
+      ctx_(ctx),
+      rows_(std::make_unique<DayHistory>()) {
+    setBounds(80, 80, 1100, 640);
+}
+
+TFormHistory::~TFormHistory() {
+    job_.cancelAndWait();
+}
+
+void TFormHistory::offerCommands(CommandHandlers&) {}
+
+void TFormHistory::HistoryClick() {
+    refreshFiles();
+    show();
+}
+
+void TFormHistory::refreshFiles() {
+    files_ = listDayFiles(".");
+}
+
+void TFormHistory::openFile(const std::string& path) {
+    path_ = path;
+    following_ = false;
+    startReading(path, false);
+}
+
+void TFormHistory::startReading(const std::string& path, bool reload) {
+    const bool today = fileName(path) == detailFileName(ctx_.services.clock.now());
+    if (today) signature_ = watchSignature();
+    jobCaption_ = "Чтение " + fileName(path);
+    job_.start([this, path, today, reload](HistoryJob::Progress& progress) {
+        Loaded l;
+        l.path = path;
+        l.reload = reload;
+        l.rows = std::make_unique<DayHistory>();
+        DayReadOptions o;
+        o.withJournal = today;
+        o.progress = [&](std::uint64_t done, std::uint64_t total) {
+            progress.share =
+                total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+            return !progress.cancelled.load();
+        };
+        try {
+            l.report = readDay(path, o, [&](const DayRow& r) { l.rows->add(r); });
+            l.rows->settle();
+        } catch (const std::exception& e) {
+            l.error = e.what();
+        }
+        const std::lock_guard lock(loadedMutex_);
+        loaded_ = std::move(l);
+    });
+}
+
+bool TFormHistory::poll() {
+    bool changed = false;
+    if (job_.takeFinished()) {
+        std::optional<std::string> message;
+        {
+            const std::lock_guard lock(loadedMutex_);
+            message = std::exchange(exportMessage_, std::nullopt);
+        }
+        if (message) status_ = *message;
+        takeLoaded();
+        changed = true;
+        jobCaption_.clear();
+    }
+    if (++polls_ % kFollowEvery == 0 && !busy()) lookAtToday();
+    return changed;
+}
+
+void TFormHistory::takeLoaded() {
+    std::optional<Loaded> l;
+    {
+        const std::lock_guard lock(loadedMutex_);
+        l = std::exchange(loaded_, std::nullopt);
+    }
+    if (!l || l->path != path_) return;
+    if (l->report.cancelled) {
+        status_ = "Чтение отменено.";
+        return;
+    }
+    if (l->error) {
+        status_ = *l->error;
+        if (!l->reload) ctx_.report(*l->error);
+        return;
+    }
+    const bool showedNewest = !rows_->empty() && to_ >= rows_->time(rows_->size() - 1);
+    const double oldLast = rows_->empty() ? 0 : rows_->time(rows_->size() - 1);
+    rows_ = std::move(l->rows);
+    report_ = l->report;
+    status_ = std::to_string(rows_->size()) + " строк, запусков: " + std::to_string(report_.runs);
+    if (report_.journalRows > 0)
+        status_ += ", из них ещё не в файле: " + std::to_string(report_.journalRows);
+    if (report_.unread > 0) status_ += "; " + unreadLines(report_.unread);
+    if (report_.rows > rows_->size())
+        status_ += "; показаны первые " + std::to_string(rows_->size()) +
+                   " строк: больше не помещается в памяти";
+    if (report_.changed && !l->reload) status_ += "; файл менялся во время чтения";
+    status_ += ".";
+    if (!l->reload) {
+        wholeDay();
+        return;
+    }
+    if (showedNewest && !rows_->empty()) {
+        const double newLast = rows_->time(rows_->size() - 1);
+        if (newLast > oldLast) pan(newLast - oldLast);
+        following_ = true;
+    } else {
+        following_ = false;
+    }
+}
+
+std::string TFormHistory::watchSignature() const {
+    std::string s;
+    auto add = [&](const std::string& path) {
+        if (const auto id = fileIdentity(path))
+            s += path + " " + std::to_string(id->inode) + " " + std::to_string(id->size) + " " +
+                 std::to_string(id->modifiedNs) + "\n";
+    };
+    add(path_);
+    for (const std::string& j : journalsOf(path_)) add(j);
+    return s;
+}
+
+void TFormHistory::lookAtToday() {
+    if (path_.empty() || fileName(path_) != detailFileName(ctx_.services.clock.now())) return;
+    if (watchSignature() != signature_) startReading(path_, true);
+}
+
+void TFormHistory::setSpan(double from, double to) {
+    from_ = std::min(from, to);
+    to_ = std::max(from, to);
+    clampSpan();
+}
+
+void TFormHistory::clampSpan() {
+    double width = std::clamp(to_ - from_, kNarrowest, kDay);
+    const double middle = (from_ + to_) / 2;
+    from_ = middle - width / 2;
+    to_ = middle + width / 2;
+    if (from_ < 0) from_ = 0, to_ = width;
+    if (to_ > kDay) to_ = kDay, from_ = kDay - width;
+}
+
+void TFormHistory::zoom(double factor, double at) {
+    from_ = at - (at - from_) * factor;
+    to_ = at + (to_ - at) * factor;
+    clampSpan();
+}
+
+void TFormHistory::pan(double seconds) {
+    const double width = to_ - from_;
+    from_ = std::clamp(from_ + seconds, 0.0, kDay - width);
+    to_ = from_ + width;
+}
+
+void TFormHistory::wholeDay() {
+    following_ = false;
+    if (rows_->empty()) {
+        from_ = 0, to_ = kDay;
+        return;
+    }
+    const double first = rows_->time(0), last = rows_->time(rows_->size() - 1);
+    const double room = std::max((last - first) * kMargin, 1.0);
+    setSpan(first - room, last + room);
+}
+
+std::uint32_t TFormHistory::formulaColour(int formula) {
+    static constexpr std::array<std::uint32_t, 5> colours = {0xFF8B4513, 0xFF6A5ACD, 0xFF2E8B57,
+                                                             0xFFB8860B, 0xFFC71585};
+    return colours[static_cast<std::size_t>(formula)];
+}
+
+std::uint32_t TFormHistory::outputColour(int) {
+    return 0xFF404040;
+}
+
+ChartView TFormHistory::chartView(int width, int valueHeight, int laneHeight) const {
+    ChartView v;
+    v.from = from_;
+    v.to = to_;
+    v.width = std::max(width, 1);
+    v.valueHeight = std::max(valueHeight, 1);
+    v.laneHeight = outputs_ ? laneHeight : 0;
+    const Color back = ctx_.state.BackColor;
+    auto argb = [](Color c) {
+        return 0xFF000000u | (static_cast<std::uint32_t>(redOf(c)) << 16) |
+               (static_cast<std::uint32_t>(greenOf(c)) << 8) |
+               static_cast<std::uint32_t>(blueOf(c));
+    };
+    v.background = argb(back);
+    for (int k = 0; k < 5; ++k) {
+        v.shown[static_cast<std::size_t>(k)] = channels_[static_cast<std::size_t>(k)];
+        v.colours[static_cast<std::size_t>(k)] =
+            argb(ctx_.state.ChannelColor[static_cast<std::size_t>(k)]);
+        v.shown[static_cast<std::size_t>(5 + k)] = formulas_;
+        v.colours[static_cast<std::size_t>(5 + k)] = formulaColour(k);
+    }
+    for (int k = 0; k < kHistoryOutputs; ++k) {
+        v.shown[static_cast<std::size_t>(kHistoryValues + k)] = outputs_;
+        v.colours[static_cast<std::size_t>(kHistoryValues + k)] = outputColour(k);
+    }
+    // The scale: the values of the series shown, over the whole day.
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const DayHistory::Summary& s : rows_->blocks())
+        for (int k = 0; k < kHistoryValues; ++k) {
+            if (!v.shown[static_cast<std::size_t>(k)] ||
+                std::isnan(s.low[static_cast<std::size_t>(k)]))
+                continue;
+            lo = std::min(lo, s.low[static_cast<std::size_t>(k)]);
+            hi = std::max(hi, s.high[static_cast<std::size_t>(k)]);
+        }
+    if (!(lo <= hi)) lo = 0, hi = 10;
+    if (hi - lo < 1e-9) lo -= 1, hi += 1;
+    const double room = (hi - lo) * kMargin;
+    v.top = hi + room;
+    v.bottom = lo - room;
+    return v;
+}
+
+std::optional<TFormHistory::Readout> TFormHistory::readoutAt(double t) const {
+    if (rows_->empty()) return std::nullopt;
+    const std::size_t i = rows_->nearest(t);
+    Readout r;
+    r.time = clockText(rows_->time(i), true);
+    r.run = rows_->run(i);
+    for (int k = 0; k < kHistoryValues; ++k)
+        r.values[static_cast<std::size_t>(k)] = withSeparator(rows_->valueText(i, k));
+    for (int k = 0; k < kHistoryOutputs; ++k)
+        r.outputs[static_cast<std::size_t>(k)] = rows_->output(i, k);
+    return r;
+}
+
+void TFormHistory::exportCsv(CsvPreset preset, bool spanOnly) {
+    if (path_.empty()) return;
+    const std::string name = std::filesystem::path(path_).stem().string() + ".csv";
+    PictureDialogs& dialogs = ctx_.services.pictures.dialogs;
+    const auto chosen = dialogs.savePicture(name, kCsvFilter);
+    if (!chosen) return;
+    if (fileExists(*chosen) && !dialogs.confirmReplace(*chosen)) return;
+    exportCsvTo(*chosen, preset, spanOnly);
+}
+
+void TFormHistory::exportCsvTo(const std::string& outPath, CsvPreset preset, bool spanOnly) {
+    CsvOptions o;
+    o.preset = preset;
+    o.withJournal = fileName(path_) == detailFileName(ctx_.services.clock.now());
+    if (spanOnly) o.range = {from_, to_};
+    const std::string day = path_;
+    jobCaption_ = "Выгрузка в " + fileName(outPath);
+    job_.start([this, o, day, outPath](HistoryJob::Progress& progress) mutable {
+        o.progress = [&](std::uint64_t done, std::uint64_t total) {
+            progress.share =
+                total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+            return !progress.cancelled.load();
+        };
+        std::string message;
+        try {
+            const CsvReport r = exportCsvToFile(day, o, outPath);
+            message = "Выгружено строк: " + std::to_string(r.written) + " в «" +
+                      absolutePath(outPath) + "».";
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        const std::lock_guard lock(loadedMutex_);
+        exportMessage_ = message;
+    });
+}
+
+void TFormHistory::savePicture(const Picture& picture) {
+    PictureDialogs& dialogs = ctx_.services.pictures.dialogs;
+    const auto chosen =
+        dialogs.savePicture(defaultPictureName(ctx_.services.clock.now()), kSaveFilter);
+    if (!chosen) return;
+    if (fileExists(*chosen) && !dialogs.confirmReplace(*chosen)) return;
+    saveBitmap(*chosen, picture);
+}
+
+void TFormHistory::printPicture(const Picture& picture) {
+    Printer& printer = ctx_.services.pictures.printer;
+    if (!printer.printDialog()) return;
+    const std::string caption =
+        "История детализации " + (report_.day ? dayText(*report_.day) : std::string());
+    printPicturePage(printer, picture, caption, ctx_.services.clock.now());
+}
+
+}  // namespace zeadc
