@@ -86,14 +86,26 @@ ExportRequest parse(const std::vector<std::string>& args) {
 
 }  // namespace
 
-std::string unreadLines(std::uint64_t n) {
+namespace {
+
+// The form of a word that goes with the number n.
+const char* formFor(std::uint64_t n, const char* one, const char* few, const char* many) {
     const std::uint64_t tens = n % 100, ones = n % 10;
-    const std::string count = std::to_string(n);
-    if (tens < 11 || tens > 14) {
-        if (ones == 1) return count + " строка не прочитана";
-        if (ones >= 2 && ones <= 4) return count + " строки не прочитаны";
-    }
-    return count + " строк не прочитано";
+    if (tens >= 11 && tens <= 14) return many;
+    if (ones == 1) return one;
+    if (ones >= 2 && ones <= 4) return few;
+    return many;
+}
+
+}  // namespace
+
+std::string counted(std::uint64_t n, const char* one, const char* few, const char* many) {
+    return std::to_string(n) + " " + formFor(n, one, few, many);
+}
+
+std::string unreadLines(std::uint64_t n) {
+    return counted(n, "строка", "строки", "строк") + " " +
+           formFor(n, "не прочитана", "не прочитаны", "не прочитано");
 }
 
 int runExportCommand(const std::vector<std::string>& args,

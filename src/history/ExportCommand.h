@@ -6,6 +6,7 @@
 // go to err. Exit status 0 on success, 1 when a file cannot be read or written, 2 on a
 // command line that is not understood.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@ int runExportCommand(const std::vector<std::string>& args,
                      const std::function<void(std::string_view)>& out,
                      const std::function<void(std::string_view)>& err);
 
-// "1 строка", "2 строки", "5 строк" with the verb that goes with them.
+// n and the word's form that goes with it: one of "строка", "строки", "строк".
+std::string counted(std::uint64_t n, const char* one, const char* few, const char* many);
+// "1 строка не прочитана", "2 строки не прочитаны", "5 строк не прочитано".
 std::string unreadLines(std::uint64_t n);
 
 }  // namespace zeadc

@@ -182,7 +182,8 @@ void TFormHistory::takeLoaded() {
     const double oldLast = rows_->empty() ? 0 : rows_->time(rows_->size() - 1);
     rows_ = std::move(l->rows);
     report_ = l->report;
-    status_ = std::to_string(rows_->size()) + " строк, запусков: " + std::to_string(report_.runs);
+    status_ = counted(rows_->size(), "строка", "строки", "строк") +
+              ", запусков: " + std::to_string(report_.runs);
     if (report_.journalRows > 0)
         status_ += ", из них ещё не в файле: " + std::to_string(report_.journalRows);
     if (report_.unread > 0) status_ += "; " + unreadLines(report_.unread);
