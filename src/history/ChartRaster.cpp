@@ -196,7 +196,64 @@ Piece rowPiece(const DayHistory& rows, const ChartView& view, int k, std::size_t
     return {view.column(rows.time(i)), rows.run(i), v, v, v, v};
 }
 
+// The seconds [a, b) that hold rows, with the nearest ones outside either side.
+std::vector<int> secondsAround(const std::vector<DaySecond>& seconds, int a, int b) {
+    std::vector<int> out;
+    const int n = static_cast<int>(seconds.size());
+    for (int s = std::min(a, n) - 1; s >= 0; --s)
+        if (seconds[static_cast<std::size_t>(s)].rows > 0) {
+            out.push_back(s);
+            break;
+        }
+    for (int s = std::max(a, 0); s < std::min(b, n); ++s)
+        if (seconds[static_cast<std::size_t>(s)].rows > 0) out.push_back(s);
+    for (int s = std::max(b, 0); s < n; ++s)
+        if (seconds[static_cast<std::size_t>(s)].rows > 0) {
+            out.push_back(s);
+            break;
+        }
+    return out;
+}
+
 }  // namespace
+
+void drawSeconds(const std::vector<DaySecond>& seconds, const ChartView& view, PixelImage& image) {
+    image.reset(view.width, view.height(), view.background);
+    if (seconds.empty() || !(view.to > view.from)) return;
+    const std::vector<int> used = secondsAround(seconds, static_cast<int>(std::floor(view.from)),
+                                                static_cast<int>(std::ceil(view.to)));
+    std::vector<Piece> pieces;
+    for (int k = 0; k < kHistorySeries; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        if (!view.shown[kk]) continue;
+        if (k >= kHistoryValues && view.laneHeight < 3) continue;
+        pieces.clear();
+        for (int s : used) {
+            const DaySecond& d = seconds[static_cast<std::size_t>(s)];
+            if (std::isnan(d.first[kk])) continue;
+            const std::int64_t x = view.column(s);
+            if (!pieces.empty() && pieces.back().x == x && pieces.back().run == d.run) {
+                Piece& p = pieces.back();
+                p.last = d.last[kk];
+                p.low = std::min<double>(p.low, d.low[kk]);
+                p.high = std::max<double>(p.high, d.high[kk]);
+                continue;
+            }
+            pieces.push_back({x, d.run, d.first[kk], d.last[kk], d.low[kk], d.high[kk]});
+        }
+        const Band band = bandOf(view, k);
+        Painter painter(image, band, view.colours[kk]);
+        drawPieces(pieces, painter);
+    }
+}
+
+void drawDay(const DayHistory& rows, const DayHistory& day, const ChartView& view,
+             PixelImage& image) {
+    if (day.complete() || (view.from >= rows.coverFrom() && view.to <= rows.coverTo()))
+        drawReduced(rows, view, image);
+    else
+        drawSeconds(day.seconds(), view, image);
+}
 
 void PixelImage::reset(int w, int h, std::uint32_t colour) {
     width = w;

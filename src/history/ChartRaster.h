@@ -44,5 +44,11 @@ struct ChartView {
 
 void drawReduced(const DayHistory& rows, const ChartView& view, PixelImage& image);
 void drawEveryRow(const DayHistory& rows, const ChartView& view, PixelImage& image);
+// A day larger than memory from the summary of its seconds (each second one piece at its
+// start): the lines as the rows would draw them, to within a second.
+void drawSeconds(const std::vector<DaySecond>& seconds, const ChartView& view, PixelImage& image);
+// The rows where they hold the whole span, else the day's seconds.
+void drawDay(const DayHistory& rows, const DayHistory& day, const ChartView& view,
+             PixelImage& image);
 
 }  // namespace zeadc

@@ -31,8 +31,21 @@ std::string mantissaText(std::int64_t m, int decimals) {
 
 }  // namespace
 
+DayHistory::DayHistory(bool withSeconds, std::size_t maxRows) : maxRows_(maxRows) {
+    if (!withSeconds) return;
+    DaySecond none;
+    none.low.fill(std::numeric_limits<float>::quiet_NaN());
+    none.high = none.first = none.last = none.low;
+    daySeconds_.assign(86400, none);
+}
+
+double DayHistory::coverTo() const {
+    // Rows were left out from the second of the last one kept.
+    if (!complete()) return empty() ? 0 : seconds_.back();
+    return coverTo_;
+}
+
 bool DayHistory::add(const DayRow& row) {
-    if (size() >= kMaxRows) return false;
     const RowFields& f = *row.fields;
     const std::size_t index = size();
     std::array<FieldValue, kHistoryValues> v;
@@ -41,6 +54,11 @@ bool DayHistory::add(const DayRow& row) {
         v[static_cast<std::size_t>(k)] = readFieldValue(f.numbers[static_cast<std::size_t>(k)]);
         if (v[static_cast<std::size_t>(k)].kind == FieldValue::Kind::Plain)
             decimals = std::max(decimals, v[static_cast<std::size_t>(k)].decimals);
+    }
+    if (!daySeconds_.empty()) countInSecond(row, v);
+    if (size() >= maxRows_) {
+        ++refused_;
+        return false;
     }
     decimals = std::min(decimals, kMostDecimals);
     for (int k = 0; k < kHistoryValues; ++k) {
@@ -69,6 +87,27 @@ bool DayHistory::add(const DayRow& row) {
         runNumbers_.push_back(row.run);
     }
     return true;
+}
+
+void DayHistory::countInSecond(const DayRow& row, const std::array<FieldValue, kHistoryValues>& v) {
+    DaySecond& s = daySeconds_[static_cast<std::size_t>(row.fields->second)];
+    if (s.rows++ == 0) s.run = row.run;
+    s.start = std::min(s.start, row.start);
+    s.end = std::max(s.end, row.end);
+    for (int k = 0; k < kHistorySeries; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        const float x = k < kHistoryValues
+                            ? static_cast<float>(v[kk].value)
+                            : static_cast<float>((row.fields->outputs >> (k - kHistoryValues)) & 1);
+        if (std::isnan(x)) continue;
+        if (std::isnan(s.first[kk])) {
+            s.first[kk] = s.low[kk] = s.high[kk] = x;
+        } else {
+            s.low[kk] = std::min(s.low[kk], x);
+            s.high[kk] = std::max(s.high[kk], x);
+        }
+        s.last[kk] = x;
+    }
 }
 
 void DayHistory::settle() {
@@ -111,8 +150,28 @@ void DayHistory::summarise(std::size_t block) {
     }
 }
 
+void DayHistory::dropRows() {
+    refused_ += size();
+    std::vector<int>().swap(seconds_);
+    std::vector<double>().swap(times_);
+    std::vector<std::int32_t>().swap(numbers_);
+    std::vector<std::uint8_t>().swap(decimals_);
+    std::vector<std::uint8_t>().swap(outputs_);
+    std::unordered_map<std::size_t, double>().swap(wide_);
+    std::vector<std::size_t>().swap(runStarts_);
+    std::vector<int>().swap(runNumbers_);
+    std::vector<Summary>().swap(blocks_);
+    settled_ = 0;
+}
+
 void DayHistory::truncate(std::size_t n) {
     if (n >= size()) return;
+    if (n == 0) {
+        const std::uint64_t refused = refused_;
+        dropRows();
+        refused_ = refused;
+        return;
+    }
     seconds_.resize(n);
     times_.resize(n);
     numbers_.resize(n * kHistoryValues);

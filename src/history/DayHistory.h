@@ -19,23 +19,47 @@ namespace zeadc {
 // The series of a row: the five channels, the five formulas, then the six outputs (0 or 1).
 inline constexpr int kHistorySeries = kHistoryValues + kHistoryOutputs;
 
+// Each second of a day summarised: what the chart draws of a day larger than memory holds,
+// and where in the file each second's rows are, to read a part of it again.
+struct DaySecond {
+    std::array<float, kHistorySeries> low, high, first, last;         // NaN where none
+    std::uint64_t start = std::numeric_limits<std::uint64_t>::max();  // of its lines
+    std::uint64_t end = 0;
+    int run = 0;  // of its first row
+    std::uint32_t rows = 0;
+};
+
 class DayHistory {
   public:
-    // Rows beyond this are not taken: memory stays bounded whatever the file.
-    static constexpr std::size_t kMaxRows = 5'000'000;
+    // Rows beyond this are not kept (the seconds' summary still takes them): memory stays
+    // bounded whatever the file.
+    static constexpr std::size_t kMaxRows = 4'000'000;
+
+    // With the summary of every second of the day, for a whole day read.
+    explicit DayHistory(bool withSeconds = false, std::size_t maxRows = kMaxRows);
     static constexpr std::size_t kBlockRows = 64;
 
     struct Summary {
         std::array<double, kHistorySeries> low, high;  // NaN where the block has none
     };
 
-    // Takes a row read; false when full (the row is not taken).
+    // Takes a row read; false when full (the row is not kept, its second counts it).
     bool add(const DayRow& row);
+    // Every row read is kept.
+    bool complete() const { return refused_ == 0; }
+    std::uint64_t refused() const { return refused_; }
+    // The moments whose rows are all here: from <= t < to.
+    double coverFrom() const { return coverFrom_; }
+    double coverTo() const;
+    void setCover(double from, double to) { coverFrom_ = from, coverTo_ = to; }
+    // Empty unless made withSeconds.
+    const std::vector<DaySecond>& seconds() const { return daySeconds_; }
     // Puts the rows taken so far in their moments and summaries.
     void settle();
     // Drops the rows from index n on (today's journal rows, read again).
     void truncate(std::size_t n);
-    void clear() { truncate(0); }
+    // Lets go of every row, keeping the seconds' summary (a day larger than memory).
+    void dropRows();
 
     std::size_t size() const { return seconds_.size(); }
     bool empty() const { return seconds_.empty(); }
@@ -62,6 +86,7 @@ class DayHistory {
     static constexpr std::int32_t kWide = kMissing + 1;
 
     void summarise(std::size_t block);
+    void countInSecond(const DayRow& row, const std::array<FieldValue, kHistoryValues>& v);
 
     std::vector<int> seconds_;
     std::vector<double> times_;
@@ -73,6 +98,11 @@ class DayHistory {
     std::vector<int> runNumbers_;  // the reader's number of each run
     std::vector<Summary> blocks_;
     std::size_t settled_ = 0;
+    std::vector<DaySecond> daySeconds_;
+    std::uint64_t refused_ = 0;
+    std::size_t maxRows_;
+    double coverFrom_ = -std::numeric_limits<double>::infinity();
+    double coverTo_ = std::numeric_limits<double>::infinity();
 };
 
 }  // namespace zeadc

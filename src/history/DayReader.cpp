@@ -45,11 +45,14 @@ class LineSorter {
     LineSorter(const std::function<void(const DayRow&)>& sink, DayReadReport& report)
         : sink_(sink), report_(report) {}
 
-    void line(std::string_view text, bool overlong, bool header, bool journal) {
+    // start: where the line starts in the file.
+    void line(std::string_view text, bool overlong, bool header, bool journal,
+              std::uint64_t start) {
+        const std::uint64_t end = std::exchange(nextStart_, start);
         if (!overlong) {
             switch (classifyLine(text, fields_)) {
                 case LineKind::Row:
-                    row(journal);
+                    row(journal, start, end);
                     return;
                 case LineKind::Separator:
                     separator();
@@ -62,23 +65,29 @@ class LineSorter {
         ++report_.unread;
     }
     void separator() { inRun_ = false; }
-    bool closed() const { return !inRun_; }
+    // The lines read start at `end` (the file's size, or the end of a part).
+    void startAt(std::uint64_t end, int runsBefore) {
+        nextStart_ = end;
+        runBase_ = runsBefore;
+    }
 
   private:
-    void row(bool journal) {
+    void row(bool journal, std::uint64_t start, std::uint64_t end) {
         if (!inRun_) {
             inRun_ = true;
             ++report_.runs;
         }
         ++report_.rows;
         report_.journalRows += journal;
-        sink_(DayRow{&fields_, report_.runs, journal});
+        sink_(DayRow{&fields_, runBase_ + report_.runs, journal, start, end});
     }
 
     const std::function<void(const DayRow&)>& sink_;
     DayReadReport& report_;
     RowFields fields_;
     bool inRun_ = false;
+    std::uint64_t nextStart_ = 0;
+    int runBase_ = 0;
 };
 
 class Reader {
@@ -146,8 +155,9 @@ class Reader {
             }
             tail.insert(0, from, n);
         };
-        auto finishLine = [&] {
-            if (!(atEnd && tail.empty() && !overlong)) emit(std::string_view(tail), overlong);
+        auto finishLine = [&](std::uint64_t start) {
+            if (!(atEnd && tail.empty() && !overlong))
+                emit(std::string_view(tail), overlong, start);
             atEnd = false;
             tail.clear();
             overlong = false;
@@ -167,7 +177,7 @@ class Reader {
                 const char c = buf[i];
                 if (c == '\n' || (c == '\r' && after != '\n')) {
                     gather(buf.data() + i + 1, j - i - 1);
-                    finishLine();
+                    finishLine(pos + i + 1);
                     j = i;
                 } else if (c == '\r') {
                     j = i;  // the CR of a CR LF
@@ -176,12 +186,12 @@ class Reader {
             }
             gather(buf.data(), j);
             report_.bytes = size_ - pos;
-            if (options_.progress && !options_.progress(report_.bytes, size_))
+            if (options_.progress && !options_.progress(size_ - pos, size_ - begin))
                 report_.cancelled = true;
         }
         if (!report_.cancelled && size_ > begin) {
             atEnd = false;
-            finishLine();
+            finishLine(begin);
         }
     }
 
@@ -317,10 +327,38 @@ std::vector<std::string> journalsOf(const std::string& dayPath) {
     return out;
 }
 
+namespace {
+
+DayReadReport readPart(const std::string& path, const DayReadOptions& options,
+                       const std::function<void(const DayRow&)>& sink, DayReadReport& report) {
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw FileError("Не удаётся открыть файл \"" + absolutePath(path) + "\". " +
+                        systemReason(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) failOn(path, errno);
+    const DayPart& part = *options.part;
+    const auto end = std::min<std::uint64_t>(part.end, static_cast<std::uint64_t>(st.st_size));
+    LineSorter sorter(sink, report);
+    sorter.startAt(end, part.firstRun - 1);
+    Reader reader(path, fd.get(), end, options, report);
+    reader.body(std::min(part.begin, end),
+                [&](std::string_view line, bool overlong, std::uint64_t start) {
+                    sorter.line(line, overlong, false, false, start);
+                });
+    report.runs += part.firstRun - 1;
+    const auto now = fileIdentity(path);
+    report.changed = report.changed || !now || *now != identityOf(st);
+    return report;
+}
+
+}  // namespace
+
 DayReadReport readDay(const std::string& path, const DayReadOptions& options,
                       const std::function<void(const DayRow&)>& sink) {
     DayReadReport report;
     report.day = dayOfDetailName(path);
+    if (options.part) return readPart(path, options, sink, report);
     JournalSnapshot journal;
     std::optional<Fd> fd;
     struct stat st {};
@@ -349,19 +387,20 @@ DayReadReport readDay(const std::string& path, const DayReadOptions& options,
         if (headerLines.size() > 2 && !report.day) report.day = dayOfHeaderLine(headerLines[2]);
         // A file cut to its header alone (the writer adds the first row right under it)
         // starts with no separator: its first run begins at the first row.
-        reader.body(bodyStart, [&](std::string_view line, bool overlong) {
-            sorter.line(line, overlong, false, false);
+        sorter.startAt(size, 0);
+        reader.body(bodyStart, [&](std::string_view line, bool overlong, std::uint64_t start) {
+            sorter.line(line, overlong, false, false, start);
         });
         if (report.cancelled) return report;
         for (std::size_t i = headerLines.size(); i-- > 0;)
-            sorter.line(headerLines[i], headerOverlong[i] != 0, true, false);
+            sorter.line(headerLines[i], headerOverlong[i] != 0, true, false, bodyStart);
         report.bytes = size;
     }
     if (options.withJournal && fd && fd->get() >= 0) {
         for (const DetailChange& c : pendingChanges(journal, identityOf(st))) {
             switch (c.kind) {
                 case DetailChange::Kind::Row:
-                    sorter.line(c.line, false, false, true);
+                    sorter.line(c.line, false, false, true, size);
                     break;
                 case DetailChange::Kind::CloseBlock:
                 case DetailChange::Kind::CloseBlockUnchecked:
@@ -374,7 +413,7 @@ DayReadReport readDay(const std::string& path, const DayReadOptions& options,
     } else if (options.withJournal) {
         for (const JournalRecord& r : journal.records)
             if (r.kind == JournalRecord::Kind::Change && r.change.kind == DetailChange::Kind::Row)
-                sorter.line(r.change.line, false, false, true);
+                sorter.line(r.change.line, false, false, true, size);
     }
     if (fd && fd->get() >= 0) {
         const auto now = fileIdentity(path);

@@ -23,6 +23,16 @@ struct DayRow {
     const RowFields* fields = nullptr;
     int run = 0;
     bool fromJournal = false;
+    // Where the row's line starts in the file, and where the next line starts (so a part of
+    // the file can be read again by its rows); both the body's start for rows above it.
+    std::uint64_t start = 0, end = 0;
+};
+
+// A part of a file read again: the bytes [begin, end), which start and end at lines; its
+// first row belongs to run firstRun.
+struct DayPart {
+    std::uint64_t begin = 0, end = 0;
+    int firstRun = 1;
 };
 
 struct DayReadOptions {
@@ -30,6 +40,8 @@ struct DayReadOptions {
     // Called after each piece with the bytes read and the bytes to read; false cancels.
     std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
     std::size_t pieceBytes = 1 << 20;
+    // Only this part of the file's body (no header, no journal).
+    std::optional<DayPart> part;
 };
 
 struct DayReadReport {

@@ -90,10 +90,11 @@ std::vector<DayFileEntry> listDayFiles(const std::string& folder) {
     return out;
 }
 
-TFormHistory::TFormHistory(WindowContext& ctx)
+TFormHistory::TFormHistory(WindowContext& ctx, std::size_t maxRows)
     : FormWindow(ctx.windows, "FormHistory", "История детализации"),
       ctx_(ctx),
-      rows_(std::make_unique<DayHistory>()) {
+      maxRows_(maxRows),
+      rows_(std::make_unique<DayHistory>(true, maxRows)) {
     setBounds(80, 80, 1100, 640);
 }
 
@@ -126,7 +127,7 @@ void TFormHistory::startReading(const std::string& path, bool reload) {
         Loaded l;
         l.path = path;
         l.reload = reload;
-        l.rows = std::make_unique<DayHistory>();
+        l.rows = std::make_unique<DayHistory>(true, maxRows_);
         DayReadOptions o;
         o.withJournal = today;
         o.progress = [&](std::uint64_t done, std::uint64_t total) {
@@ -159,7 +160,88 @@ bool TFormHistory::poll() {
         jobCaption_.clear();
     }
     if (++polls_ % kFollowEvery == 0 && !busy()) lookAtToday();
+    if (!busy()) readSpanWhenDue();
     return changed;
+}
+
+void TFormHistory::readSpanWhenDue() {
+    if (rows_->complete() || path_.empty()) return;
+    if (window_ && from_ >= window_->coverFrom() && to_ <= window_->coverTo()) return;
+    const std::vector<DaySecond>& seconds = rows_->seconds();
+    const int a = std::max(0, static_cast<int>(std::floor(from_)));
+    const int b = std::min(static_cast<int>(seconds.size()), static_cast<int>(std::ceil(to_)));
+    std::uint64_t rows = 0;
+    for (int s = a; s < b; ++s) rows += seconds[static_cast<std::size_t>(s)].rows;
+    if (rows > partRows()) return;
+    // The seconds of the span and the nearest ones with rows either side, whose lines come
+    // in from the edges.
+    int first = -1, last = -1;
+    for (int s = a - 1; s >= 0 && first < 0; --s)
+        if (seconds[static_cast<std::size_t>(s)].rows > 0) first = s;
+    for (int s = b; s < static_cast<int>(seconds.size()) && last < 0; ++s)
+        if (seconds[static_cast<std::size_t>(s)].rows > 0) last = s;
+    DayPart part{std::numeric_limits<std::uint64_t>::max(), 0, 0};
+    const int from = first >= 0 ? first : a, to = last >= 0 ? last + 1 : b;
+    for (int s = from; s < to; ++s) {
+        const DaySecond& d = seconds[static_cast<std::size_t>(s)];
+        if (d.rows == 0) continue;
+        if (part.firstRun == 0) part.firstRun = d.run;
+        part.begin = std::min(part.begin, d.start);
+        part.end = std::max(part.end, d.end);
+    }
+    const double coverFrom = a, coverTo = b;
+    if (part.firstRun == 0) {
+        window_ = std::make_unique<DayHistory>();
+        window_->setCover(coverFrom, coverTo);
+        return;
+    }
+    const std::string path = path_;
+    jobCaption_ = "Чтение участка " + fileName(path);
+    job_.start([this, path, part, coverFrom, coverTo](HistoryJob::Progress& progress) {
+        Loaded l;
+        l.path = path;
+        l.part = true;
+        l.rows = std::make_unique<DayHistory>(false, maxRows_);
+        DayReadOptions o;
+        o.part = part;
+        o.progress = [&](std::uint64_t done, std::uint64_t total) {
+            progress.share =
+                total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+            return !progress.cancelled.load();
+        };
+        try {
+            l.report = readDay(path, o, [&](const DayRow& r) { l.rows->add(r); });
+            l.rows->settle();
+            l.rows->setCover(coverFrom, coverTo);
+        } catch (const std::exception& e) {
+            l.error = e.what();
+        }
+        const std::lock_guard lock(loadedMutex_);
+        loaded_ = std::move(l);
+    });
+}
+
+std::optional<std::size_t> TFormHistory::rowNear(double t) const {
+    const DayHistory& r = rows();
+    if (r.empty()) return std::nullopt;
+    if (!rows_->complete() && (t < r.coverFrom() || t >= r.coverTo())) return std::nullopt;
+    return r.nearest(t);
+}
+
+double TFormHistory::firstTime() const {
+    if (!rows_->empty()) return rows_->time(0);
+    const auto& s = rows_->seconds();
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i].rows > 0) return static_cast<double>(i);
+    return 0;
+}
+
+double TFormHistory::lastTime() const {
+    if (rows_->complete()) return rows_->empty() ? kDay : rows_->time(rows_->size() - 1);
+    const auto& s = rows_->seconds();
+    for (std::size_t i = s.size(); i-- > 0;)
+        if (s[i].rows > 0) return static_cast<double>(i) + 1;
+    return kDay;
 }
 
 void TFormHistory::takeLoaded() {
@@ -178,25 +260,38 @@ void TFormHistory::takeLoaded() {
         if (!l->reload) ctx_.report(*l->error);
         return;
     }
-    const bool showedNewest = !rows_->empty() && to_ >= rows_->time(rows_->size() - 1);
+    if (l->part) {
+        window_ = std::move(l->rows);
+        return;
+    }
+    const bool showedNewest =
+        rows_->complete() && !rows_->empty() && to_ >= rows_->time(rows_->size() - 1);
     const double oldLast = rows_->empty() ? 0 : rows_->time(rows_->size() - 1);
     rows_ = std::move(l->rows);
+    window_.reset();
     report_ = l->report;
     status_ = counted(rows_->size(), "строка", "строки", "строк") +
               ", запусков: " + std::to_string(report_.runs);
     if (report_.journalRows > 0)
         status_ += ", из них ещё не в файле: " + std::to_string(report_.journalRows);
     if (report_.unread > 0) status_ += "; " + unreadLines(report_.unread);
-    if (report_.rows > rows_->size())
-        status_ += "; показаны первые " + std::to_string(rows_->size()) +
-                   " строк: больше не помещается в памяти";
+    if (!rows_->complete()) {
+        // The summary of the seconds draws the day; parts are read as the span narrows.
+        rows_->dropRows();
+        status_ = counted(report_.rows, "строка", "строки", "строк") +
+                  ", запусков: " + std::to_string(report_.runs) +
+                  "; день больше, чем помещается в памяти: график по секундам, строки — на "
+                  "участках не длиннее " +
+                  counted(partRows(), "строки", "строк", "строк");
+        if (report_.unread > 0) status_ += "; " + unreadLines(report_.unread);
+    }
     if (report_.changed && !l->reload) status_ += "; файл менялся во время чтения";
     status_ += ".";
     if (!l->reload) {
         wholeDay();
         return;
     }
-    if (showedNewest && !rows_->empty()) {
+    if (showedNewest && rows_->complete() && !rows_->empty()) {
         const double newLast = rows_->time(rows_->size() - 1);
         if (newLast > oldLast) pan(newLast - oldLast);
         following_ = true;
@@ -251,11 +346,11 @@ void TFormHistory::pan(double seconds) {
 
 void TFormHistory::wholeDay() {
     following_ = false;
-    if (rows_->empty()) {
+    if (rows_->empty() && rows_->complete()) {
         from_ = 0, to_ = kDay;
         return;
     }
-    const double first = rows_->time(0), last = rows_->time(rows_->size() - 1);
+    const double first = firstTime(), last = lastTime();
     const double room = std::max((last - first) * kMargin, 1.0);
     setSpan(first - room, last + room);
 }
@@ -297,14 +392,15 @@ ChartView TFormHistory::chartView(int width, int valueHeight, int laneHeight) co
     }
     // The scale: the values of the series shown, over the whole day.
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (const DayHistory::Summary& s : rows_->blocks())
+    for (const DaySecond& s : rows_->seconds()) {
+        if (s.rows == 0) continue;
         for (int k = 0; k < kHistoryValues; ++k) {
-            if (!v.shown[static_cast<std::size_t>(k)] ||
-                std::isnan(s.low[static_cast<std::size_t>(k)]))
-                continue;
-            lo = std::min(lo, s.low[static_cast<std::size_t>(k)]);
-            hi = std::max(hi, s.high[static_cast<std::size_t>(k)]);
+            const auto kk = static_cast<std::size_t>(k);
+            if (!v.shown[kk] || std::isnan(s.low[kk])) continue;
+            lo = std::min<double>(lo, s.low[kk]);
+            hi = std::max<double>(hi, s.high[kk]);
         }
+    }
     if (!(lo <= hi)) lo = 0, hi = 10;
     if (hi - lo < 1e-9) lo -= 1, hi += 1;
     const double room = (hi - lo) * kMargin;
@@ -314,15 +410,17 @@ ChartView TFormHistory::chartView(int width, int valueHeight, int laneHeight) co
 }
 
 std::optional<TFormHistory::Readout> TFormHistory::readoutAt(double t) const {
-    if (rows_->empty()) return std::nullopt;
-    const std::size_t i = rows_->nearest(t);
+    const auto near = rowNear(t);
+    if (!near) return std::nullopt;
+    const DayHistory& rows = this->rows();
+    const std::size_t i = *near;
     Readout r;
-    r.time = clockText(rows_->time(i), true);
-    r.run = rows_->run(i);
+    r.time = clockText(rows.time(i), true);
+    r.run = rows.run(i);
     for (int k = 0; k < kHistoryValues; ++k)
-        r.values[static_cast<std::size_t>(k)] = withSeparator(rows_->valueText(i, k));
+        r.values[static_cast<std::size_t>(k)] = withSeparator(rows.valueText(i, k));
     for (int k = 0; k < kHistoryOutputs; ++k)
-        r.outputs[static_cast<std::size_t>(k)] = rows_->output(i, k);
+        r.outputs[static_cast<std::size_t>(k)] = rows.output(i, k);
     return r;
 }
 

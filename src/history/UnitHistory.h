@@ -44,7 +44,8 @@ class TFormHistory : public FormWindow {
     static constexpr double kDay = 86400;
     static constexpr double kNarrowest = 0.05;  // seconds across the chart at most zoom
 
-    explicit TFormHistory(WindowContext& ctx);
+    // maxRows: the rows held at most (fewer in tests of days larger than memory).
+    explicit TFormHistory(WindowContext& ctx, std::size_t maxRows = DayHistory::kMaxRows);
     ~TFormHistory() override;
 
     void offerCommands(CommandHandlers& commands) override;
@@ -71,7 +72,15 @@ class TFormHistory : public FormWindow {
     bool poll();
     static constexpr int kFollowEvery = 5;
 
-    const DayHistory& rows() const { return *rows_; }
+    // The rows at hand: the whole day's, or for a day larger than memory the part of it
+    // read for the span shown.
+    const DayHistory& rows() const { return window_ ? *window_ : *rows_; }
+    // The whole day as read, with the summary of its seconds.
+    const DayHistory& day() const { return *rows_; }
+    // The row nearest to moment t among those at hand, when they hold that moment.
+    std::optional<std::size_t> rowNear(double t) const;
+    // A day larger than memory: parts are read for spans of at most this many rows.
+    std::uint64_t partRows() const { return maxRows_ / 2; }
     double from() const { return from_; }
     double to() const { return to_; }
     void setSpan(double from, double to);
@@ -120,17 +129,24 @@ class TFormHistory : public FormWindow {
         std::optional<std::string> error;
         std::string path;
         bool reload = false;
+        bool part = false;
     };
     void startReading(const std::string& path, bool reload);
+    // For a day larger than memory: the rows of the span shown, when it is not too long.
+    void readSpanWhenDue();
+    double firstTime() const;
+    double lastTime() const;
     void takeLoaded();
     void lookAtToday();
     std::string watchSignature() const;
     void clampSpan();
 
     WindowContext& ctx_;
+    std::size_t maxRows_;
     std::vector<DayFileEntry> files_;
     std::string path_;
     std::unique_ptr<DayHistory> rows_;
+    std::unique_ptr<DayHistory> window_;
     DayReadReport report_;
     double from_ = 0, to_ = kDay;
     bool following_ = false;

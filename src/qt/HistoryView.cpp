@@ -123,7 +123,7 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     const QRect plot = plotRect();
     const int lanes = kHistoryOutputs * laneHeight();
     const ChartView view = form_.chartView(plot.width(), plot.height() - lanes, laneHeight());
-    drawReduced(form_.rows(), view, image_);
+    drawDay(form_.rows(), form_.day(), view, image_);
     const QImage image(reinterpret_cast<const uchar*>(image_.pixels.data()), image_.width,
                        image_.height, image_.width * 4, QImage::Format_ARGB32);
     drawAxes(p, plot, view);
@@ -134,15 +134,15 @@ void HistoryChart::paintEvent(QPaintEvent*) {
         const int a = std::min(dragStartX_, dragNowX_), b = std::max(dragStartX_, dragNowX_);
         p.fillRect(QRect(a, plot.top(), b - a, plot.height()), QColor(51, 153, 255, 60));
     }
-    if (cursor_ && !form_.rows().empty()) {
-        const std::size_t i = form_.rows().nearest(*cursor_);
-        const int x = xOf(form_.rows().time(i));
+    const auto near = cursor_ ? form_.rowNear(*cursor_) : std::nullopt;
+    if (near) {
+        const int x = xOf(form_.rows().time(*near));
         if (x >= plot.left() && x < plot.right()) {
             p.setPen(QPen(QColor(0, 0, 0, 160), 1, Qt::DashLine));
             p.drawLine(x, plot.top(), x, plot.bottom());
         }
     }
-    if (form_.rows().empty()) {
+    if (form_.day().empty() && form_.day().complete()) {
         p.setPen(palette().windowText().color());
         p.drawText(plot, Qt::AlignCenter,
                    QString::fromUtf8(form_.openPath().empty() ? "Выберите день в списке слева"

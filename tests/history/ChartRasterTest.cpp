@@ -113,6 +113,37 @@ TEST(ChartRaster, ChannelsSwitchedOffAreNotDrawnAndRunsAreNotJoined) {
             ASSERT_EQ(image.at(static_cast<int>(x), y), view.background) << x << "," << y;
 }
 
+TEST(ChartRaster, TheSecondsOfADayAtMostARowASecondDrawTheVeryPixelsOfItsRows) {
+    DayHistory day(true);
+    RowFields f;
+    std::vector<std::string> texts(kHistoryValues);
+    std::mt19937 random(3);
+    int run = 1;
+    for (int s = 0; s < 86400; s += 1 + static_cast<int>(random() % 40)) {
+        if (s > 40000 && run == 1) run = 2;
+        for (int k = 0; k < kHistoryValues; ++k) {
+            // Quarters: the same in a float as in a double.
+            texts[static_cast<std::size_t>(k)] =
+                std::to_string(static_cast<int>(random() % 40)) + ",25";
+            f.numbers[static_cast<std::size_t>(k)] = texts[static_cast<std::size_t>(k)];
+        }
+        f.second = s;
+        f.outputs = static_cast<std::uint8_t>(random() & 0x3F);
+        day.add(DayRow{&f, run, false});
+    }
+    day.settle();
+    for (const auto& [from, to] : std::vector<std::pair<double, double>>{
+             {0, 86400}, {39000, 42000}, {1000, 1300}, {50000.5, 50010.5}}) {
+        SCOPED_TRACE(from);
+        ChartView view = viewOf(from, to, 640);
+        view.top = 45;
+        PixelImage seconds, every;
+        drawSeconds(day.seconds(), view, seconds);
+        drawEveryRow(day, view, every);
+        EXPECT_EQ(seconds.pixels, every.pixels);
+    }
+}
+
 TEST(DayHistory, SpreadsRowsSharingASecondAndKeepsTheirNumbersExactly) {
     DayHistory day;
     RowFields f;

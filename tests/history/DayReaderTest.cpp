@@ -145,7 +145,7 @@ TEST_F(DayReaderTest, ProgressCountsUpToTheSizeAndCancels) {
     options.pieceBytes = 4096;
     options.progress = [&](std::uint64_t d, std::uint64_t total) {
         done.push_back(d);
-        EXPECT_EQ(total, std::filesystem::file_size(kDayName));
+        EXPECT_EQ(total, std::filesystem::file_size(kDayName) - header().size());
         return true;
     };
     const Read all = readFile(kDayName, options);
@@ -210,6 +210,28 @@ TEST_F(DayReaderTest, AFileThatGrowsOrIsCutInPlaceWhileReadKeepsWhatReads) {
             EXPECT_EQ(r.rows.front().second, 0);  // read from the end: the oldest first
         }
     }
+}
+
+TEST_F(DayReaderTest, EachRowSaysWhereItsLineIsAndAPartIsReadAgainByThat) {
+    const std::string bytes = dayFile({{row(1), row(2), row(3)}, {row(7), row(8)}});
+    put(kDayName, bytes);
+    std::vector<DayRow> rows;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> places;
+    readDay(kDayName, {}, [&](const DayRow& r) { places.emplace_back(r.start, r.end); });
+    ASSERT_EQ(places.size(), 5u);
+    const int seconds[] = {1, 2, 3, 7, 8};
+    for (std::size_t i = 0; i < places.size(); ++i)
+        EXPECT_EQ(bytes.substr(places[i].first, places[i].second - places[i].first),
+                  row(seconds[i]) + "\r\n");
+    // Rows 2, 3 (run 1) and 7 (run 2): the part from row 7's line to row 2's end.
+    DayReadOptions o;
+    o.part = DayPart{places[3].first, places[1].second, 1};
+    const Read part = readFile(kDayName, o);
+    EXPECT_EQ(part.rows, (std::vector<Seen>{{2, 1, false}, {3, 1, false}, {7, 2, false}}));
+    EXPECT_EQ(part.report.unread, 0u);
+    // A part of run 2 alone keeps its number.
+    o.part = DayPart{places[4].first, places[3].second, 2};
+    EXPECT_EQ(readFile(kDayName, o).rows, (std::vector<Seen>{{7, 2, false}, {8, 2, false}}));
 }
 
 class TodayTest : public DayReaderTest {

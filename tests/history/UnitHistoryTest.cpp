@@ -172,6 +172,56 @@ TEST_F(UnitHistoryTest, ReadingIsCancelledAndTheDayShownStays) {
     }
 }
 
+TEST_F(UnitHistoryTest, ADayLargerThanMemoryIsDrawnWholeAndItsRowsReadForTheSpanShown) {
+    // Held at most 1000 rows: this day of 4 rows a second for half an hour has 7200.
+    TFormHistory small(h.ctx, 1000);
+    std::vector<std::vector<std::string>> runs(2);
+    for (int s = 3600; s < 5400; ++s)
+        for (int i = 0; i < 4; ++i)
+            runs[s < 4500 ? 0 : 1].push_back(writerRow({s, std::to_string(i)}));
+    put(kDayName, dayFile(runs));
+    small.openFile(kDayName);
+    small.waitForJob();
+    small.poll();
+    EXPECT_FALSE(small.day().complete());
+    EXPECT_EQ(small.rows().size(), 0u);
+    EXPECT_NE(small.status().find("7200 строк, запусков: 2; день больше"), std::string::npos)
+        << small.status();
+    EXPECT_EQ(small.from(), 3600 - 90);  // the whole day, from the seconds
+    EXPECT_FALSE(small.readoutAt(4000));
+    // The whole day drawn from its seconds.
+    for (int k = 0; k < 5; ++k)
+        h.state.ChannelColor[static_cast<std::size_t>(k)] = rgb(255, 0, 50 * k);
+    const ChartView view = small.chartView(300, 200, 0);
+    PixelImage drawn;
+    drawDay(small.rows(), small.day(), view, drawn);
+    EXPECT_TRUE(std::any_of(drawn.pixels.begin(), drawn.pixels.end(),
+                            [&](std::uint32_t p) { return p != view.background; }));
+
+    // A span of 100 seconds across the runs' boundary: its rows are read.
+    small.setSpan(4450, 4550);
+    small.poll();
+    EXPECT_TRUE(small.busy());
+    small.waitForJob();
+    small.poll();
+    EXPECT_EQ(small.rows().size(), 102u * 4);  // with a second either side
+    EXPECT_EQ(small.rows().run(0), 1);
+    EXPECT_EQ(small.rows().run(small.rows().size() - 1), 2);
+    const auto r = small.readoutAt(4500.3);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->time, "01:15:00,250");
+    EXPECT_EQ(r->run, 2);
+    EXPECT_EQ(r->values[0], "1,0000");
+    // Panned within it: nothing read again; panned out of it: read again.
+    small.poll();
+    EXPECT_FALSE(small.busy());
+    small.pan(3000);
+    small.poll();
+    small.waitForJob();
+    small.poll();
+    EXPECT_TRUE(small.readoutAt(small.from() + 50));
+}
+
 TEST_F(UnitHistoryTest, SavesAndPrintsTheChartsPicture) {
     const Picture picture(40, 20, 0xFF123456);
     h.pictures.dialogs.saveAnswers = {std::string("chart.bmp")};
