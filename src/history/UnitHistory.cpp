@@ -102,7 +102,14 @@ TFormHistory::~TFormHistory() {
     job_.cancelAndWait();
 }
 
-void TFormHistory::offerCommands(CommandHandlers&) {}
+void TFormHistory::declare(Declarations& d) {
+    d.command({.name = "HistoryClick",
+               .menu = "Измерения",
+               .menuItem = "История",
+               .toolHint = "История детализации: график любого дня, выгрузка в CSV",
+               .glyph = "History",
+               .run = [this] { HistoryClick(); }});
+}
 
 void TFormHistory::HistoryClick() {
     refreshFiles();

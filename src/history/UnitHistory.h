@@ -22,6 +22,7 @@
 #include "history/DayHistory.h"
 #include "history/HistoryJob.h"
 #include "platform/Picture.h"
+#include "window/Declarations.h"
 #include "window/Window.h"
 
 namespace zeadc {
@@ -48,7 +49,7 @@ class TFormHistory : public FormWindow {
     explicit TFormHistory(WindowContext& ctx, std::size_t maxRows = DayHistory::kMaxRows);
     ~TFormHistory() override;
 
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses&) override {}
 
     // The command: the window shown with the folder's files looked at again.

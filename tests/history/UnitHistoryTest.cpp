@@ -44,7 +44,13 @@ TEST_F(UnitHistoryTest, ListsTheDayFilesNewestDayFirstWithTheirSizes) {
     put("Детализация_01.02.09.txt", std::string(3 * 1024 * 1024 + 200000, 'x'));
     put("notes.txt", "");
     put(".Детализация_03.15.08.txt.journal.1", "");
-    form.HistoryClick();
+    h.declareAll();
+    const CommandDeclaration& c = h.declared.commands().at(0);
+    EXPECT_EQ(c.menu, "Измерения");
+    EXPECT_EQ(c.menuItem, "История");
+    EXPECT_EQ(c.glyph, "History");
+    EXPECT_FALSE(c.toolHint.empty());
+    h.declared.handler("HistoryClick")();
     EXPECT_TRUE(form.visible());
     ASSERT_EQ(form.files().size(), 3u);
     EXPECT_EQ(form.files()[0].label, "02.01.2009   3,2 МБ");
