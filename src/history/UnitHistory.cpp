@@ -369,7 +369,7 @@ std::uint32_t TFormHistory::formulaColour(int formula) {
 }
 
 std::uint32_t TFormHistory::outputColour(int) {
-    return 0xFF404040;
+    return 0xFF5020A0;
 }
 
 ChartView TFormHistory::chartView(int width, int valueHeight, int laneHeight) const {

@@ -4,11 +4,13 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -126,8 +128,8 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     drawDay(form_.rows(), form_.day(), view, image_);
     const QImage image(reinterpret_cast<const uchar*>(image_.pixels.data()), image_.width,
                        image_.height, image_.width * 4, QImage::Format_ARGB32);
-    drawAxes(p, plot, view);
     p.drawImage(plot.topLeft(), image);
+    drawAxes(p, plot, view);
     p.setPen(palette().windowText().color());
     p.drawRect(plot.adjusted(-1, -1, 0, 0));
     if (drag_ == Drag::Range) {
@@ -174,13 +176,15 @@ void HistoryChart::drawAxes(QPainter& p, const QRect& plot, const ChartView& vie
                                                       (valueHeight - 1)));
         p.setPen(grid);
         p.drawLine(plot.left(), y, plot.right(), y);
+        // The lowest label would stand beside the outputs' lanes.
+        if (view.laneHeight > 0 && y > plot.top() + valueHeight - fm.height() / 2) continue;
         p.setPen(palette().windowText().color());
         const QString label = valueLabel(v, vstep);
         p.drawText(plot.left() - fm.horizontalAdvance(label) - 6, y + fm.ascent() / 2 - 1, label);
     }
     for (int k = 0; k < kHistoryOutputs && view.laneHeight > 0; ++k) {
         const int top = plot.top() + valueHeight + k * view.laneHeight;
-        p.setPen(grid);
+        p.setPen(QColor(0, 0, 0, k == 0 ? 160 : 60));
         p.drawLine(plot.left(), top, plot.right(), top);
         p.setPen(palette().windowText().color());
         p.drawText(QRect(plot.left() - kLaneLabel - 4, top, kLaneLabel, view.laneHeight),
@@ -276,6 +280,7 @@ HistoryView::HistoryView(TFormHistory& form, EventDispatcher& dispatcher)
         channels_[static_cast<std::size_t>(k)] =
             new QCheckBox(QString::fromUtf8("Кан%1").arg(k + 1), right);
         channels_[static_cast<std::size_t>(k)]->setChecked(form.channelShown(k));
+        channels_[static_cast<std::size_t>(k)]->setIconSize(QSize(12, 12));
         switches->addWidget(channels_[static_cast<std::size_t>(k)]);
     }
     formulas_ = new QCheckBox(QString::fromUtf8("Функции"), right);
@@ -448,9 +453,12 @@ void HistoryView::syncForm() {
         // The switches in the colours of their lines.
         const ChartView view = form_.chartView(1, 1, 0);
         for (int k = 0; k < 5; ++k) {
-            QPalette p = channels_[static_cast<std::size_t>(k)]->palette();
-            p.setColor(QPalette::WindowText, qColour(view.colours[static_cast<std::size_t>(k)]));
-            channels_[static_cast<std::size_t>(k)]->setPalette(p);
+            QPixmap swatch(12, 12);
+            swatch.fill(qColour(view.colours[static_cast<std::size_t>(k)]));
+            QPainter frame(&swatch);
+            frame.setPen(Qt::black);
+            frame.drawRect(0, 0, 11, 11);
+            channels_[static_cast<std::size_t>(k)]->setIcon(QIcon(swatch));
         }
         fillFiles();
         show();
