@@ -9,6 +9,7 @@
 // Files are made once in a temporary folder and removed at the end.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -118,6 +119,7 @@ ChartView wholeDay() {
     return v;
 }
 
+// As the history window reads a day: its rows and the summary of its seconds.
 void readStreaming(const std::string& path, DayHistory& day) {
     DayReadOptions o;
     o.progress = [&](std::uint64_t, std::uint64_t) {
@@ -149,11 +151,11 @@ void openAndDraw(benchmark::State& state, const std::string& path) {
     PixelImage image;
     double mb = 0;
     for (auto _ : state) {
-        DayHistory day;
+        DayHistory day(Streaming);
         const double before = residentMb();
         if (Streaming) {
             readStreaming(path, day);
-            drawReduced(day, wholeDay(), image);
+            drawDay(day, day, wholeDay(), image);
         } else {
             readPlain(path, day);
             drawEveryRow(day, wholeDay(), image);
@@ -187,7 +189,7 @@ BENCHMARK(BM_HoursAtMax_New)->Unit(benchmark::kMillisecond)->Iterations(1);
 // tenth of itself each step.
 const DayHistory& hoursRead() {
     static const DayHistory day = [] {
-        DayHistory d;
+        DayHistory d(true);
         readStreaming(hoursAtMax(), d);
         return d;
     }();
@@ -287,7 +289,7 @@ void BM_WholeDayAtMax_New(benchmark::State& state) {
     }
     const std::string path = makeDay("big.txt", 0, 86400, 1000);
     for (auto _ : state) {
-        DayHistory day;
+        DayHistory day(true);
         std::uint64_t steps = 0;
         DayReadOptions o;
         o.progress = [&](std::uint64_t, std::uint64_t) {
@@ -298,11 +300,18 @@ void BM_WholeDayAtMax_New(benchmark::State& state) {
         const double before = residentMb();
         const DayReadReport r = readDay(path, o, [&](const DayRow& row) { day.add(row); });
         day.settle();
+        const double held = residentMb() - before;
+        // As the window does with a day larger than memory: the seconds draw it.
+        day.dropRows();
         PixelImage image;
-        drawReduced(day, wholeDay(), image);
-        state.counters["MB_held"] = residentMb() - before;
+        drawDay(day, day, wholeDay(), image);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        // The whole process at its largest (run this benchmark alone for the reading's own).
+        state.counters["MB_process_peak"] = static_cast<double>(usage.ru_maxrss) / 1024;
+        state.counters["MB_read"] = held;
+        state.counters["MB_drawn"] = residentMb() - before;
         state.counters["rows_read"] = static_cast<double>(r.rows);
-        state.counters["rows_held"] = static_cast<double>(day.size());
         state.counters["progress_steps"] = static_cast<double>(steps);
     }
 }

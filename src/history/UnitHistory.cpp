@@ -166,7 +166,7 @@ bool TFormHistory::poll() {
         changed = true;
         jobCaption_.clear();
     }
-    if (++polls_ % kFollowEvery == 0 && !busy()) lookAtToday();
+    if (++polls_ % kFollowEvery == 0 && !busy() && visible()) lookAtToday();
     if (!busy()) readSpanWhenDue();
     return changed;
 }

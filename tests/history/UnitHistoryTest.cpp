@@ -120,6 +120,7 @@ TEST_F(UnitHistoryTest, AFileThatCannotBeReadIsSaidAndTheDayShownStays) {
 
 TEST_F(UnitHistoryTest, TodayFollowsItsNewRowsTheJournalsIncluded) {
     put(kDayName, dayFile({{writerRow({3600}), writerRow({3601})}}, true));
+    form.HistoryClick();  // followed while shown
     form.openFile(kDayName);
     settle();
     ASSERT_EQ(form.rows().size(), 2u);
