@@ -148,7 +148,7 @@ void readPlain(const std::string& path, DayHistory& day) {
 
 template <bool Streaming>
 void openAndDraw(benchmark::State& state, const std::string& path) {
-    PixelImage image;
+    Picture image;
     double mb = 0;
     for (auto _ : state) {
         DayHistory day(Streaming);
@@ -202,7 +202,7 @@ void redraw(benchmark::State& state) {
     ChartView v = wholeDay();
     const double span = static_cast<double>(state.range(0));
     double from = 36000;
-    PixelImage image;
+    Picture image;
     for (auto _ : state) {
         v.from = from;
         v.to = from + span;
@@ -303,7 +303,7 @@ void BM_WholeDayAtMax_New(benchmark::State& state) {
         const double held = residentMb() - before;
         // As the window does with a day larger than memory: the seconds draw it.
         day.dropRows();
-        PixelImage image;
+        Picture image;
         drawDay(day, day, wholeDay(), image);
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);

@@ -11,6 +11,15 @@ constexpr std::int64_t kFar = std::int64_t{1} << 40;
 // A series without a value in the rows next to the span is looked for this far back.
 constexpr std::size_t kNeighbourSearch = 4096;
 
+// The picture of the view's size in its background, its pixels' room kept from the last.
+void clearTo(Picture& image, const ChartView& view) {
+    image.width = view.width;
+    image.height = view.height();
+    image.pixels.assign(static_cast<std::size_t>(std::max(image.width, 0)) *
+                            static_cast<std::size_t>(std::max(image.height, 0)),
+                        view.background);
+}
+
 // The rows of one series reduced: every row of a run in pixel column x.
 struct Piece {
     std::int64_t x;
@@ -40,7 +49,7 @@ Band bandOf(const ChartView& v, int k) {
 
 class Painter {
   public:
-    Painter(PixelImage& image, const Band& band, std::uint32_t colour)
+    Painter(Picture& image, const Band& band, std::uint32_t colour)
         : image_(image), band_(band), colour_(colour) {}
 
     // The pixels from y0 to y1 in column x, clipped to the band and the picture.
@@ -93,7 +102,7 @@ class Painter {
         return ya + q;
     }
 
-    PixelImage& image_;
+    Picture& image_;
     const Band& band_;
     std::uint32_t colour_;
 };
@@ -217,8 +226,8 @@ std::vector<int> secondsAround(const std::vector<DaySecond>& seconds, int a, int
 
 }  // namespace
 
-void drawSeconds(const std::vector<DaySecond>& seconds, const ChartView& view, PixelImage& image) {
-    image.reset(view.width, view.height(), view.background);
+void drawSeconds(const std::vector<DaySecond>& seconds, const ChartView& view, Picture& image) {
+    clearTo(image, view);
     if (seconds.empty() || !(view.to > view.from)) return;
     const std::vector<int> used = secondsAround(seconds, static_cast<int>(std::floor(view.from)),
                                                 static_cast<int>(std::ceil(view.to)));
@@ -247,18 +256,11 @@ void drawSeconds(const std::vector<DaySecond>& seconds, const ChartView& view, P
     }
 }
 
-void drawDay(const DayHistory& rows, const DayHistory& day, const ChartView& view,
-             PixelImage& image) {
+void drawDay(const DayHistory& rows, const DayHistory& day, const ChartView& view, Picture& image) {
     if (day.complete() || (view.from >= rows.coverFrom() && view.to <= rows.coverTo()))
         drawReduced(rows, view, image);
     else
         drawSeconds(day.seconds(), view, image);
-}
-
-void PixelImage::reset(int w, int h, std::uint32_t colour) {
-    width = w;
-    height = h;
-    pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::max(h, 0)), colour);
 }
 
 std::int64_t ChartView::column(double t) const {
@@ -266,8 +268,8 @@ std::int64_t ChartView::column(double t) const {
     return static_cast<std::int64_t>(std::clamp(x, -double(kFar), double(kFar)));
 }
 
-void drawReduced(const DayHistory& rows, const ChartView& view, PixelImage& image) {
-    image.reset(view.width, view.height(), view.background);
+void drawReduced(const DayHistory& rows, const ChartView& view, Picture& image) {
+    clearTo(image, view);
     if (rows.empty() || !(view.to > view.from)) return;
     // The rows in the span and one either side, whose lines come in from the edges.
     const std::size_t lo = rows.lowerBound(view.from), hi = rows.lowerBound(view.to);
@@ -294,8 +296,8 @@ void drawReduced(const DayHistory& rows, const ChartView& view, PixelImage& imag
     }
 }
 
-void drawEveryRow(const DayHistory& rows, const ChartView& view, PixelImage& image) {
-    image.reset(view.width, view.height(), view.background);
+void drawEveryRow(const DayHistory& rows, const ChartView& view, Picture& image) {
+    clearTo(image, view);
     if (!(view.to > view.from)) return;
     std::vector<Piece> pieces;
     for (int k = 0; k < kHistorySeries; ++k) {

@@ -11,21 +11,9 @@
 #include <vector>
 
 #include "history/DayHistory.h"
+#include "platform/Picture.h"
 
 namespace zeadc {
-
-// 0xAARRGGBB, one a pixel, rows top first.
-struct PixelImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    void reset(int w, int h, std::uint32_t colour);
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
 
 struct ChartView {
     double from = 0, to = 86400;  // seconds of the day across the width
@@ -42,13 +30,12 @@ struct ChartView {
     std::int64_t column(double t) const;
 };
 
-void drawReduced(const DayHistory& rows, const ChartView& view, PixelImage& image);
-void drawEveryRow(const DayHistory& rows, const ChartView& view, PixelImage& image);
+void drawReduced(const DayHistory& rows, const ChartView& view, Picture& image);
+void drawEveryRow(const DayHistory& rows, const ChartView& view, Picture& image);
 // A day larger than memory from the summary of its seconds (each second one piece at its
 // start): the lines as the rows would draw them, to within a second.
-void drawSeconds(const std::vector<DaySecond>& seconds, const ChartView& view, PixelImage& image);
+void drawSeconds(const std::vector<DaySecond>& seconds, const ChartView& view, Picture& image);
 // The rows where they hold the whole span, else the day's seconds.
-void drawDay(const DayHistory& rows, const DayHistory& day, const ChartView& view,
-             PixelImage& image);
+void drawDay(const DayHistory& rows, const DayHistory& day, const ChartView& view, Picture& image);
 
 }  // namespace zeadc

@@ -48,6 +48,14 @@ std::string withSeparator(std::string text) {
     return text;
 }
 
+// Tells the job's progress, and whether it goes on.
+std::function<bool(std::uint64_t, std::uint64_t)> progressOf(HistoryJob::Progress& progress) {
+    return [&progress](std::uint64_t done, std::uint64_t total) {
+        progress.share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+        return !progress.cancelled.load();
+    };
+}
+
 std::string fileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
@@ -130,21 +138,25 @@ void TFormHistory::startReading(const std::string& path, bool reload) {
     const bool today = fileName(path) == detailFileName(ctx_.services.clock.now());
     if (today) signature_ = watchSignature();
     jobCaption_ = "Чтение " + fileName(path);
-    job_.start([this, path, today, reload](HistoryJob::Progress& progress) {
+    DayReadOptions o;
+    o.withJournal = today;
+    readInBackground(path, o, reload, std::nullopt);
+}
+
+void TFormHistory::readInBackground(const std::string& path, DayReadOptions options, bool reload,
+                                    std::optional<std::pair<double, double>> cover) {
+    job_.start([this, path, options, reload, cover](HistoryJob::Progress& progress) mutable {
         Loaded l;
         l.path = path;
         l.reload = reload;
-        l.rows = std::make_unique<DayHistory>(true, maxRows_);
-        DayReadOptions o;
-        o.withJournal = today;
-        o.progress = [&](std::uint64_t done, std::uint64_t total) {
-            progress.share =
-                total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-            return !progress.cancelled.load();
-        };
+        l.part = cover.has_value();
+        // A whole day keeps the summary of its seconds; a part of it needs none.
+        l.rows = std::make_unique<DayHistory>(!l.part, maxRows_);
+        options.progress = progressOf(progress);
         try {
-            l.report = readDay(path, o, [&](const DayRow& r) { l.rows->add(r); });
+            l.report = readDay(path, options, [&](const DayRow& r) { l.rows->add(r); });
             l.rows->settle();
+            if (cover) l.rows->setCover(cover->first, cover->second);
         } catch (const std::exception& e) {
             l.error = e.what();
         }
@@ -202,30 +214,10 @@ void TFormHistory::readSpanWhenDue() {
         window_->setCover(coverFrom, coverTo);
         return;
     }
-    const std::string path = path_;
-    jobCaption_ = "Чтение участка " + fileName(path);
-    job_.start([this, path, part, coverFrom, coverTo](HistoryJob::Progress& progress) {
-        Loaded l;
-        l.path = path;
-        l.part = true;
-        l.rows = std::make_unique<DayHistory>(false, maxRows_);
-        DayReadOptions o;
-        o.part = part;
-        o.progress = [&](std::uint64_t done, std::uint64_t total) {
-            progress.share =
-                total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-            return !progress.cancelled.load();
-        };
-        try {
-            l.report = readDay(path, o, [&](const DayRow& r) { l.rows->add(r); });
-            l.rows->settle();
-            l.rows->setCover(coverFrom, coverTo);
-        } catch (const std::exception& e) {
-            l.error = e.what();
-        }
-        const std::lock_guard lock(loadedMutex_);
-        loaded_ = std::move(l);
-    });
+    jobCaption_ = "Чтение участка " + fileName(path_);
+    DayReadOptions o;
+    o.part = part;
+    readInBackground(path_, o, false, std::make_pair(coverFrom, coverTo));
 }
 
 std::optional<std::size_t> TFormHistory::rowNear(double t) const {
@@ -449,11 +441,7 @@ void TFormHistory::exportCsvTo(const std::string& outPath, CsvPreset preset, boo
     const std::string day = path_;
     jobCaption_ = "Выгрузка в " + fileName(outPath);
     job_.start([this, o, day, outPath](HistoryJob::Progress& progress) mutable {
-        o.progress = [&](std::uint64_t done, std::uint64_t total) {
-            progress.share =
-                total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-            return !progress.cancelled.load();
-        };
+        o.progress = progressOf(progress);
         std::string message;
         try {
             const CsvReport r = exportCsvToFile(day, o, outPath);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/ChartRaster.h"
@@ -133,6 +134,10 @@ class TFormHistory : public FormWindow {
         bool part = false;
     };
     void startReading(const std::string& path, bool reload);
+    // Reads the day (or, with cover, the part of it that holds those moments) on the job's
+    // thread; poll takes it in.
+    void readInBackground(const std::string& path, DayReadOptions options, bool reload,
+                          std::optional<std::pair<double, double>> cover);
     // For a day larger than memory: the rows of the span shown, when it is not too long.
     void readSpanWhenDue();
     double firstTime() const;

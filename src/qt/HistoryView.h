@@ -101,7 +101,7 @@ class HistoryChart final : public QWidget {
     void drawAxes(QPainter& p, const QRect& plot, const ChartView& view);
 
     TFormHistory& form_;
-    PixelImage image_;
+    Picture image_;
     std::optional<double> cursor_;
     enum class Drag { None, Pan, Range } drag_ = Drag::None;
     int dragStartX_ = 0;

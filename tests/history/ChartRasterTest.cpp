@@ -83,7 +83,7 @@ TEST(ChartRaster, TheReductionDrawsTheVeryPixelsOfEveryRowAtEveryZoom) {
     for (const Zoom& z : zooms) {
         SCOPED_TRACE(std::to_string(z.from) + ".." + std::to_string(z.to));
         ChartView view = viewOf(z.from, z.to, z.width);
-        PixelImage reduced, every;
+        Picture reduced, every;
         drawReduced(day, view, reduced);
         drawEveryRow(day, view, every);
         ASSERT_EQ(reduced.pixels.size(), every.pixels.size());
@@ -101,7 +101,7 @@ TEST(ChartRaster, ChannelsSwitchedOffAreNotDrawnAndRunsAreNotJoined) {
     const DayHistory day = sampleDay();
     ChartView view = viewOf(0, 86400, 800);
     view.shown.fill(false);
-    PixelImage image;
+    Picture image;
     drawReduced(day, view, image);
     EXPECT_TRUE(std::all_of(image.pixels.begin(), image.pixels.end(),
                             [&](std::uint32_t p) { return p == view.background; }));
@@ -110,7 +110,7 @@ TEST(ChartRaster, ChannelsSwitchedOffAreNotDrawnAndRunsAreNotJoined) {
     drawReduced(day, view, image);
     for (std::int64_t x = view.column(3 * 3600) + 1; x < view.column(4 * 3600); ++x)
         for (int y = 0; y < image.height; ++y)
-            ASSERT_EQ(image.at(static_cast<int>(x), y), view.background) << x << "," << y;
+            ASSERT_EQ(image.pixel(static_cast<int>(x), y), view.background) << x << "," << y;
 }
 
 TEST(ChartRaster, TheSecondsOfADayAtMostARowASecondDrawTheVeryPixelsOfItsRows) {
@@ -137,7 +137,7 @@ TEST(ChartRaster, TheSecondsOfADayAtMostARowASecondDrawTheVeryPixelsOfItsRows) {
         SCOPED_TRACE(from);
         ChartView view = viewOf(from, to, 640);
         view.top = 45;
-        PixelImage seconds, every;
+        Picture seconds, every;
         drawSeconds(day.seconds(), view, seconds);
         drawEveryRow(day, view, every);
         EXPECT_EQ(seconds.pixels, every.pixels);

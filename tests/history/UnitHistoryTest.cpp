@@ -200,7 +200,7 @@ TEST_F(UnitHistoryTest, ADayLargerThanMemoryIsDrawnWholeAndItsRowsReadForTheSpan
     for (int k = 0; k < 5; ++k)
         h.state.ChannelColor[static_cast<std::size_t>(k)] = rgb(255, 0, 50 * k);
     const ChartView view = small.chartView(300, 200, 0);
-    PixelImage drawn;
+    Picture drawn;
     drawDay(small.rows(), small.day(), view, drawn);
     EXPECT_TRUE(std::any_of(drawn.pixels.begin(), drawn.pixels.end(),
                             [&](std::uint32_t p) { return p != view.background; }));
