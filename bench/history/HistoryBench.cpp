@@ -121,6 +121,7 @@ ChartView wholeDay() {
 
 // As the history window reads a day: its rows and the summary of its seconds.
 void readStreaming(const std::string& path, DayHistory& day) {
+    day.reserveFor(std::filesystem::file_size(path));
     DayReadOptions o;
     o.progress = [&](std::uint64_t, std::uint64_t) {
         day.settle();  // the progress bar's moment: what is read so far can be drawn
@@ -298,6 +299,7 @@ void BM_WholeDayAtMax_New(benchmark::State& state) {
             return true;
         };
         const double before = residentMb();
+        day.reserveFor(std::filesystem::file_size(path));
         const DayReadReport r = readDay(path, o, [&](const DayRow& row) { day.add(row); });
         day.settle();
         const double held = residentMb() - before;

@@ -110,6 +110,19 @@ void DayHistory::countInSecond(const DayRow& row, const std::array<FieldValue, k
     }
 }
 
+void DayHistory::reserveFor(std::uint64_t bytes) {
+    // The shortest row the writer makes is 122 bytes and its line end.
+    constexpr std::uint64_t kShortestLine = 124;
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(maxRows_, bytes / kShortestLine + 1));
+    seconds_.reserve(n);
+    times_.reserve(n);
+    numbers_.reserve(n * kHistoryValues);
+    decimals_.reserve(n);
+    outputs_.reserve(n);
+    blocks_.reserve(n / kBlockRows + 1);
+}
+
 void DayHistory::settle() {
     const std::size_t n = size();
     if (settled_ == n) return;

@@ -54,6 +54,9 @@ class DayHistory {
     void setCover(double from, double to) { coverFrom_ = from, coverTo_ = to; }
     // Empty unless made withSeconds.
     const std::vector<DaySecond>& seconds() const { return daySeconds_; }
+    // Makes room at once for the rows of that many bytes of a day file (at most the rows
+    // kept), so that memory does not pass twice what they take while they are read.
+    void reserveFor(std::uint64_t bytes);
     // Puts the rows taken so far in their moments and summaries.
     void settle();
     // Drops the rows from index n on (today's journal rows, read again).

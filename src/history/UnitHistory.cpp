@@ -154,6 +154,10 @@ void TFormHistory::readInBackground(const std::string& path, DayReadOptions opti
         l.rows = std::make_unique<DayHistory>(!l.part, maxRows_);
         options.progress = progressOf(progress);
         try {
+            if (options.part)
+                l.rows->reserveFor(options.part->end - options.part->begin);
+            else if (const auto id = fileIdentity(path))
+                l.rows->reserveFor(id->size);
             l.report = readDay(path, options, [&](const DayRow& r) { l.rows->add(r); });
             l.rows->settle();
             if (cover) l.rows->setCover(cover->first, cover->second);
