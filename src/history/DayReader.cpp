@@ -381,9 +381,12 @@ DayReadReport readDay(const std::string& path, const DayReadOptions& options,
     LineSorter sorter(sink, report);
     std::vector<std::string> headerLines;
     std::vector<char> headerOverlong;
+    // Rows above the body (in the header's place, or still in the journal) belong at its
+    // start: a part read again from there holds whatever of them the file has.
+    std::uint64_t bodyStart = 0;
     if (size > 0) {
         Reader reader(path, fd->get(), size, options, report);
-        const std::uint64_t bodyStart = reader.header(headerLines, headerOverlong);
+        bodyStart = reader.header(headerLines, headerOverlong);
         if (headerLines.size() > 2 && !report.day) report.day = dayOfHeaderLine(headerLines[2]);
         // A file cut to its header alone (the writer adds the first row right under it)
         // starts with no separator: its first run begins at the first row.
@@ -400,7 +403,7 @@ DayReadReport readDay(const std::string& path, const DayReadOptions& options,
         for (const DetailChange& c : pendingChanges(journal, identityOf(st))) {
             switch (c.kind) {
                 case DetailChange::Kind::Row:
-                    sorter.line(c.line, false, false, true, size);
+                    sorter.line(c.line, false, false, true, bodyStart);
                     break;
                 case DetailChange::Kind::CloseBlock:
                 case DetailChange::Kind::CloseBlockUnchecked:
@@ -413,7 +416,7 @@ DayReadReport readDay(const std::string& path, const DayReadOptions& options,
     } else if (options.withJournal) {
         for (const JournalRecord& r : journal.records)
             if (r.kind == JournalRecord::Kind::Change && r.change.kind == DetailChange::Kind::Row)
-                sorter.line(r.change.line, false, false, true, size);
+                sorter.line(r.change.line, false, false, true, bodyStart);
     }
     if (fd && fd->get() >= 0) {
         const auto now = fileIdentity(path);
