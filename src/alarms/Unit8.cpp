@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "platform/Conversions.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "settings/SettingsRecord.h"
 #include "window/ColourPush.h"
 
@@ -37,6 +39,7 @@ TForm8::TForm8(WindowContext& ctx)
         ToneBar[k].onChange = [this, k] { trackBarChange(k + 1); };
     }
     Button1.onClick = [this] { Button1Click(); };
+    LinkLimitEdit.onChange = [this] { rememberLinkLimit(); };
     onClose = [this] { hide(); };
 }
 
@@ -55,6 +58,11 @@ void TForm8::layOut() {
         add(ToneBar[k], nullptr, 208, top - 2, 104, 26);
     }
     add(Button1, nullptr, 120, 206, 75, 25);
+    add(Label11, nullptr, 8, 204, 60, 13);
+    add(Label12, nullptr, 8, 218, 60, 13);
+    add(LinkLimitEdit, nullptr, 68, 208, 44, 21);
+    LinkLimitEdit.setHint(
+        "Нет ответа АЦП дольше стольких секунд при измерении — сигнал «НЕТ СВЯЗИ»");
 }
 
 void TForm8::FormCreate(const SettingsRecord* stored) {
@@ -64,6 +72,39 @@ void TForm8::FormCreate(const SettingsRecord* stored) {
     for (Edit& max : MaxEdit) max.setText(state_.FullScaleEdit.text());
     state_.AlarmTone.fill(kStartTone);
     if (stored) zagr(*stored);
+    loadLinkLimit();
+}
+
+std::int64_t TForm8::linkLimitMs() const {
+    const long double seconds = strToFloatDef(LinkLimitEdit.text(), 0);
+    if (!(seconds > 0)) return kDefaultLinkLimitMs;
+    return std::min<std::int64_t>(roundHalfEven(seconds * 1000), kLongestLinkLimitMs);
+}
+
+// A file that is missing or not ours leaves the 2 s.
+void TForm8::loadLinkLimit() {
+    if (!fileExists(kLinkAlarmFileName)) return;
+    try {
+        std::string text = readWholeFile(kLinkAlarmFileName);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        const auto value = tryStrToInt(text);
+        if (!value || *value <= 0 || *value > kLongestLinkLimitMs) return;
+        rememberedLinkLimitMs_ = *value;
+        LinkLimitEdit.setText(floatToStr(static_cast<long double>(*value) / 1000));
+    } catch (const FileError&) {
+    }
+}
+
+// Written where the value changes; a failed write is only reported.
+void TForm8::rememberLinkLimit() {
+    const std::int64_t ms = linkLimitMs();
+    if (ms == rememberedLinkLimitMs_) return;
+    try {
+        writeFileAtomic(kLinkAlarmFileName, std::to_string(ms) + "\n");
+        rememberedLinkLimitMs_ = ms;
+    } catch (const FileError& e) {
+        ctx_.report(e.what());
+    }
 }
 
 void TForm8::offerCommands(CommandHandlers& commands) {

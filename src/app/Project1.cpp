@@ -22,6 +22,7 @@ Project1::Project1(const Services& services)
     : services_(services),
       link(state, services.port, services.timers, [this] { return Form1.Timer1.enabled(); }),
       chart(state, services.canvas, services.clock, services.desktop),
+      journal(services.clock),
       ctx_{state,
            services_,
            windows_,
@@ -30,6 +31,7 @@ Project1::Project1(const Services& services)
            detail_,
            link,
            chart,
+           journal,
            [this](const std::string& text) {
                services_.dispatcher.boxes().show(BoxKind::Error, text);
            },
@@ -37,13 +39,19 @@ Project1::Project1(const Services& services)
            [this](ColourUse::Source source, int channel) {
                pushColour(state, windows_, source, channel);
            }},
-      alarms(state, Form8, extremeIndicatorsOf(Form1), services.speaker) {
+      alarms(state, Form8, extremeIndicatorsOf(Form1), services.speaker, journal),
+      linkAlarm(
+          Form8, link, services.port, services.speaker, journal,
+          {[this] { return Form1.Timer1.enabled(); }, [this] { return Form2.reconnecting(); }}) {
     wire();
 }
 
 void Project1::wire() {
     for (Window* w : windows_.list()) w->wire();
-    alarmTick_.bandCheck = [this] { alarms.check(); };
+    alarmTick_.bandCheck = [this] {
+        alarms.check();
+        linkAlarm.check();
+    };
     if (const auto missing = missingSteps(tick_, alarmTick_, detail_); !missing.empty())
         throw std::logic_error("tick step not wired: " + missing.front());
     for (Window* w : windows_.list()) w->offerCommands(commands_);
@@ -67,6 +75,7 @@ void Project1::wireSerialEvents() {
 
 void Project1::create() {
     EventDispatcher& d = services_.dispatcher;
+    d.runEvent([this] { journal.start(); });
     // Read once for every window. One that cannot be read is reported, and every window
     // is still created, with its defaults.
     d.runEvent([this] {
@@ -105,7 +114,12 @@ void Project1::sohr() {
         if (answer == Answer::No) return;
         if (answer != Answer::Yes) throw Cancelled();
     }
-    writeSettingsFile(kSettingsFileName, collectSettings());
+    try {
+        writeSettingsFile(kSettingsFileName, collectSettings());
+    } catch (const FileError& e) {
+        journal.noteFailure(events::settingsWriteFailed(journal.now(), e.what()));
+        throw;
+    }
     settingsUnreadable_ = false;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "alarms/AlarmMonitor.h"
+#include "alarms/LinkAlarm.h"
 #include "alarms/Unit8.h"
 #include "app/Unit1.h"
 #include "app/Unit9.h"
@@ -20,6 +21,7 @@
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
 #include "formula/UnitFX.h"
+#include "journal/EventJournal.h"
 #include "outputs/Unit10.h"
 #include "pictures/Unit4.h"
 #include "settings/SettingsRecord.h"
@@ -74,6 +76,7 @@ class Project1 {
   public:
     DeviceLink link;
     StripChart chart;
+    EventJournal journal;
 
   private:
     WindowContext ctx_;
@@ -99,6 +102,7 @@ class Project1 {
     TFormDet FormDet{ctx_};
 
     AlarmMonitor alarms;
+    LinkAlarm linkAlarm;
 
   private:
     void wire();

@@ -4,6 +4,7 @@
 #include "core/StripChart.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
+#include "journal/EventJournal.h"
 #include "platform/Canvas.h"
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
@@ -73,6 +74,7 @@ void TForm1::wire() {
     comPort_ = ctx_.windows.get<TForm2>();
     // The link state is shown as it changes, not only when the mouse brings a new hint.
     linkStatusShown_ = ctx_.link.subscribeStatus([this] { showLinkStatus(); });
+    linkAlarmShown_ = ctx_.journal.subscribeLinkAlarm([this] { showLinkAlarm(); });
     Image1.setCanvas(&ctx_.services.canvas);
     ctx_.tick.chart = [this] {
         ctx_.chart.step(chartW_, chartH_);
@@ -196,6 +198,25 @@ void TForm1::layOutFieldPanel() {
         p->setBorderSingle(true);
         p->setBevelOuter(Bevel::Raised);
     }
+    layOutLinkAlarmMark();
+}
+
+// Large white capitals on red under the switches, seen across the room; shown only while
+// the converter is silent for longer than the alarm window allows.
+void TForm1::layOutLinkAlarmMark() {
+    add(LinkAlarmMark, &Panel2, 6, 268, 133, 34);
+    Font font;
+    font.name = "Arial";
+    font.size = 0;
+    font.pixelHeight = 22;
+    font.bold = true;
+    font.color = kLinkAlarmMarkText;
+    LinkAlarmMark.setFont(font);
+    LinkAlarmMark.setColor(kLinkAlarmMarkBack);
+    LinkAlarmMark.setTransparent(false);
+    LinkAlarmMark.setCentred(true);
+    LinkAlarmMark.setHint("Нет ответа АЦП дольше, чем задано в окне «Настройка сигнализации»");
+    LinkAlarmMark.setVisible(false);
 }
 
 void TForm1::FormCreate(const SettingsRecord* stored) {
@@ -258,22 +279,32 @@ void TForm1::N2Click() {
     st_.PollIndex = 0;
     if (!port_.isOpen()) COM1Click();
     if (port_.isOpen() && st_.FormulasChecked == 1) {
+        const bool emulating = Timer2.enabled();
         Button1Click();
         Timer1.setEnabled(true);
         Timer2.setEnabled(false);
+        if (emulating) ctx_.journal.note(events::emulation(clock_.now(), false));
+        ctx_.journal.note(events::start(clock_.now(), port_.port()));
     }
 }
 
 void TForm1::N3Click() {
+    const bool running = Timer1.enabled() || Timer2.enabled();
     st_.PollIndex = 11;
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
+    if (running) ctx_.journal.note(events::stop(clock_.now()));
     ctx_.detail.closeDetailBlock();
 }
 
 void TForm1::N23Click() {
+    const bool measured = Timer1.enabled();
+    const bool emulated = Timer2.enabled();
     Timer2.setEnabled(!Timer2.enabled() && st_.FormulasChecked == 1);
     Timer1.setEnabled(false);
+    if (measured) ctx_.journal.note(events::stop(clock_.now()));
+    if (emulated != Timer2.enabled())
+        ctx_.journal.note(events::emulation(clock_.now(), Timer2.enabled()));
     ctx_.link.setStatus(kStatusEmulation);
     if (!Timer1.enabled() && !Timer2.enabled()) ctx_.detail.closeDetailBlockUnchecked();
 }
@@ -282,7 +313,10 @@ void TForm1::N11Click() {
     // The settings first: when they cannot be written, or the operator cancels, the exit
     // stops there and the program goes on as it was, the port open and measuring.
     ctx_.sohr();
-    if (port_.isOpen()) ctx_.link.allOff();
+    if (port_.isOpen()) {
+        ctx_.link.allOff();
+        ctx_.journal.note(events::portClosed(clock_.now(), port_.port(), ""));
+    }
     port_.close();
     ctx_.services.shell.quit();
 }
@@ -348,6 +382,11 @@ void TForm1::showLinkStatus() {
 
 void TForm1::Panel4Click() {
     Panel4.setBevelOuter(Panel4.bevelOuter() == Bevel::Lowered ? Bevel::Raised : Bevel::Lowered);
+    ctx_.journal.note(events::recording(clock_.now(), RecordingOn()));
+}
+
+void TForm1::showLinkAlarm() {
+    LinkAlarmMark.setVisible(ctx_.journal.linkAlarm());
 }
 
 void TForm1::Panel5MouseDown() {

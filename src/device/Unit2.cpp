@@ -5,6 +5,7 @@
 
 #include "core/MeasurementState.h"
 #include "device/DeviceLink.h"
+#include "journal/EventJournal.h"
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -81,6 +82,7 @@ void TForm2::offerCommands(CommandHandlers& commands) {
 void TForm2::portLost(const std::string& message) {
     resumeMeasuring_ = main_->measureTimer().enabled();
     if (resumeMeasuring_) main_->N3Click();
+    ctx_.journal.note(events::portClosed(ctx_.journal.now(), port_.port(), message));
     // The port object keeps its name and speed: the same device path is opened again at
     // the same rate when it comes back.
     setLinkStatus(kStatusNoLink);
@@ -118,6 +120,8 @@ void TForm2::stopReconnecting() {
 }
 
 void TForm2::portOpened() {
+    ctx_.journal.note(
+        events::portOpened(ctx_.journal.now(), port_.port(), kBaudRates[port_.baudIndex()]));
     Button1.setCaption("Выключить порт");
     Button2.setEnabled(false);
     Button3.setEnabled(true);
@@ -158,7 +162,11 @@ void TForm2::rememberPort() {
 
 void TForm2::Button1Click() {
     stopReconnecting();
-    if (port_.isOpen()) ctx_.link.allOff();
+    if (port_.isOpen()) {
+        ctx_.link.allOff();
+        port_.close();
+        ctx_.journal.note(events::portClosed(ctx_.journal.now(), port_.port(), ""));
+    }
     port_.close();
     ComboBox1.setItems(port_.listPorts());
     ComboBox1.setItemIndex(0);

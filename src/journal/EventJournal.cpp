@@ -68,9 +68,24 @@ void EventJournal::keepToday(const DateTime& t) {
 
 void EventJournal::note(JournalEvent event) {
     keepToday(event.time);
-    writer_.post(journalFileName(event.time), journalLineBytes(event));
+    // The folder as it is now: the writer thread opens the file later.
+    writer_.post(std::filesystem::absolute(journalFileName(event.time)).string(),
+                 journalLineBytes(event));
     today_.push_back(std::move(event));
     added_.notify();
+}
+
+void EventJournal::noteFailure(JournalEvent event) {
+    constexpr std::int64_t kRepeatAfterMs = 10 * 60 * 1000;
+    for (JournalEvent& last : lastFailures_) {
+        if (last.kind != event.kind) continue;
+        if (last.text == event.text && msOf(event.time) - msOf(last.time) < kRepeatAfterMs) return;
+        last = event;
+        note(std::move(event));
+        return;
+    }
+    lastFailures_.push_back(event);
+    note(std::move(event));
 }
 
 void EventJournal::noteAll(std::vector<JournalEvent> events) {

@@ -37,6 +37,9 @@ class EventJournal {
     bool end();
 
     void note(JournalEvent event);
+    // A failure that is tried again and again (a full disk) is noted when it first comes,
+    // and again only when its words change or ten minutes have passed.
+    void noteFailure(JournalEvent event);
     // The alarm tick's observations.
     void bands(const std::array<BandSample, kJournalChannels>& seen);
     void outputs(const std::array<OutputSample, kJournalOutputs>& seen);
@@ -73,6 +76,7 @@ class EventJournal {
     ObserverList added_;
     ObserverList linkAlarmChanged_;
     bool running_ = false;
+    std::vector<JournalEvent> lastFailures_;
     JournalWriter writer_;  // last: its thread stops before the rest goes
 };
 

@@ -12,6 +12,7 @@
 #include "core/StripChart.h"
 #include "core/TickSteps.h"
 #include "device/DeviceLink.h"
+#include "journal/EventJournal.h"
 #include "platform/Clock.h"
 #include "support/FakeServices.h"
 #include "window/Window.h"
@@ -37,6 +38,7 @@ struct WindowHarness : FakeServices {
     DeviceLink link{state, port, scheduler, [this] { return measuring; },
                     [this](const std::string& s) { linkStatus = s; }};
     StripChart chart{state, canvas, clock, desktop};
+    EventJournal journal{clock};
     std::vector<std::string> reports;
     int sohrCount = 0;
     int pushCount = 0;
@@ -48,6 +50,7 @@ struct WindowHarness : FakeServices {
                       detail,
                       link,
                       chart,
+                      journal,
                       [this](const std::string& text) { reports.push_back(text); },
                       [this] { ++sohrCount; },
                       [this](ColourUse::Source, int) { ++pushCount; }};

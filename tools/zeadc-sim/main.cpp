@@ -50,6 +50,12 @@ void onStopSignal(int) {
     stopRequested = 1;
 }
 
+// SIGUSR1 silences the converter, and the next one makes it answer again.
+volatile std::sig_atomic_t silencedBySignal = 0;
+void onSilenceSignal(int) {
+    silencedBySignal = !silencedBySignal;
+}
+
 void usage(std::FILE* out) {
     std::fputs(
         "usage: zeadc-sim [options]\n"
@@ -60,6 +66,7 @@ void usage(std::FILE* out) {
         "                     ramp[:STEP], square[:PERIOD_S]; default sine, 10 s, 72 deg apart\n"
         "  --baud N           pace the line at N baud, 10 bits a byte (default: unpaced)\n"
         "  --silent           never answer a request\n"
+        "                     (SIGUSR1 falls silent, the next SIGUSR1 answers again)\n"
         "  --split[=US]       send the reply bytes in separate writes, US apart (2000);\n"
         "                     with --baud, a pause of US after each byte's own byte time\n"
         "  --stray[=K]        put a stray byte before every K-th reply (default 7)\n"
@@ -305,7 +312,7 @@ class Simulator {
             return;
         }
         ++requests_;
-        if (o_.silent) return;
+        if (o_.silent || silencedBySignal) return;
         const int count = o_.device.sample(channel, (throughNs - startNs_) / 1e9);
         std::string reply;
         if (o_.strayEvery > 0 && requests_ % o_.strayEvery == 0) reply.push_back(kStrayByte);
@@ -370,6 +377,10 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction silence {};
+    silence.sa_handler = onSilenceSignal;
+    silence.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &silence, nullptr);
 
     Simulator sim(options);
     sim.openLog();

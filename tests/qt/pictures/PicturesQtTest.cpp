@@ -141,7 +141,7 @@ TEST_F(PicturesQt, ScreenPrintToPdfShowsTheChartCaptionAndDate) {
     const Services services{h.port,  h.scheduler,  h.desktop, h.clock, h.speaker, h.canvas,
                             h.shell, h.dispatcher, h.picker,  h.fonts, qtPictures};
     WindowContext ctx{h.state, services, h.windows, h.tick, h.alarmTick, h.detail,
-                      h.link,  h.chart,  {},        {},     {}};
+                      h.link,  h.chart,  h.journal, {},     {},          {}};
     TForm4 view(ctx);
     view.FormCreate();
     ChartPictures pictures({canvas, dialogs, printer, h.clock,

@@ -1,6 +1,7 @@
 // The whole Qt-free program with the Qt serial port and timers, against the converter
 // simulator on a pseudo-terminal: a channel crossing an output's level reaches the device
-// as the output's letter from the very alarm tick that first sees the crossing.
+// as the output's letter from the very alarm tick that first sees the crossing; the
+// converter falling silent while measuring raises the link alarm, and its replies end it.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "alarms/LinkAlarm.h"
 #include "app/Project1.h"
+#include "journal/JournalEvent.h"
 #include "platform/Conversions.h"
+#include "platform/Files.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
 #include "support/Fakes.h"
@@ -115,6 +119,83 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     EXPECT_EQ(sent[firstOn + 1], "output 2 off");
     EXPECT_TRUE(boxView.texts.empty()) << boxView.texts.front();
     dispatcher.runEvent([&] { p.Form1.N3Click(); });
+}
+
+// The program on the simulator's port with Qt's timers and the real clock.
+struct ProgramOnPty {
+    explicit ProgramOnPty(const SimulatorProcess& sim) : port({sim.folder()}) {
+        dispatcher.runEvent([&] { p.create(); });
+    }
+    test::RecordingBoxes boxView;
+    MessageBoxes boxes{boxView};
+    EventDispatcher dispatcher{boxes};
+    QtTimerEngine timers{dispatcher};
+    QtSerialPort port;
+    FixedDesktop desktop;
+    SystemClock clock;
+    test::RecordingSpeaker speaker;
+    test::RecordingCanvas canvas;
+    test::FakeShell shell;
+    test::ScriptedPicker picker;
+    test::ScriptedFonts fonts;
+    test::FakePictureServices pictures;
+    Project1 p{Services{port, timers, desktop, clock, speaker, canvas, shell, dispatcher, picker,
+                        fonts, pictures.services}};
+};
+
+int linkTones(const test::RecordingSpeaker& speaker) {
+    int n = 0;
+    for (const auto& tone : speaker.tones) n += tone.hz == LinkAlarm::kHighToneHz;
+    return n;
+}
+
+std::vector<EventKind> linkEvents(const EventJournal& journal) {
+    std::vector<EventKind> kinds;
+    for (const JournalEvent& e : journal.today())
+        if (e.kind == EventKind::LinkLost || e.kind == EventKind::LinkBack) kinds.push_back(e.kind);
+    return kinds;
+}
+
+TEST(LinkAlarmThroughThePty, SilenceWhileMeasuringRaisesItAndRepliesEndIt) {
+    setDecimalSeparator(',');
+    test::TempWorkDir dir;
+    SimulatorProcess sim(ZEADC_SIM_PATH, {}, SimulatorProcess::Log::None);
+    ProgramOnPty run(sim);
+    Project1& p = run.p;
+    p.Form8.LinkLimitEdit.typeText("1");
+    p.Form8.SpeakerBox[2].setChecked(true);
+    run.port.setPort(sim.portPath());
+    run.port.open();
+    run.dispatcher.runEvent([&] { p.Form1.N2Click(); });
+    ASSERT_TRUE(p.Form1.Timer1.enabled());
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() > 20; }));
+    EXPECT_FALSE(p.journal.linkAlarm());
+    EXPECT_FALSE(p.Form1.LinkAlarmMark.visible());
+
+    sim.toggleSilence();
+    ASSERT_TRUE(waitFor([&] { return p.journal.linkAlarm(); }));
+    EXPECT_TRUE(p.Form1.LinkAlarmMark.visible());
+    EXPECT_EQ(p.link.status(), "Нет связи");
+    ASSERT_TRUE(waitFor([&] { return linkTones(run.speaker) >= 2; }));
+    EXPECT_EQ(linkEvents(p.journal), std::vector<EventKind>{EventKind::LinkLost});
+    EXPECT_NE(p.journal.today().back().text.find(sim.portPath()), std::string::npos);
+
+    sim.toggleSilence();
+    ASSERT_TRUE(waitFor([&] { return !p.journal.linkAlarm(); }));
+    EXPECT_FALSE(p.Form1.LinkAlarmMark.visible());
+    EXPECT_EQ(p.link.status(), "Идёт обмен");
+    EXPECT_EQ(linkEvents(p.journal),
+              (std::vector<EventKind>{EventKind::LinkLost, EventKind::LinkBack}));
+    // No tone of its own once it ended: the next ticks sound nothing of the link.
+    const int tones = linkTones(run.speaker);
+    const auto ticks = p.link.repliesFiled();
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() > ticks + 200; }));
+    test::keepRunning(600);
+    EXPECT_EQ(linkTones(run.speaker), tones);
+    run.dispatcher.runEvent([&] { p.Form1.N3Click(); });
+    EXPECT_TRUE(run.boxView.texts.empty()) << run.boxView.texts.front();
+    // The limit the operator set is kept beside the settings.
+    EXPECT_EQ(readWholeFile(kLinkAlarmFileName), "1000\n");
 }
 
 }  // namespace

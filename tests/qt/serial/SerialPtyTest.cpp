@@ -160,7 +160,7 @@ TEST_F(SerialPty, ComPortWindowListsOpensAndSwitchesOffThroughTheSimulator) {
     const Services services{*port,   h.scheduler,  h.desktop, h.clock, h.speaker,          h.canvas,
                             h.shell, h.dispatcher, h.picker,  h.fonts, h.pictures.services};
     WindowContext ctx{state, services, h.windows, h.tick, h.alarmTick, h.detail,
-                      *link, h.chart,  {},        {},     {}};
+                      *link, h.chart,  h.journal, {},     {},          {}};
     TForm2 form(ctx);
     form.Button1.click();
     const auto& names = form.ComboBox1.items();

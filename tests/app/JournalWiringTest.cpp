@@ -1,0 +1,175 @@
+// The event journal as the whole program feeds it: the commands, the port, the alarm tick's
+// bands, outputs and link alarm, and a settings write that fails.
+
+#include <filesystem>
+
+#include "AppFixture.h"
+#include "alarms/LinkAlarm.h"
+#include "platform/Files.h"
+
+namespace zeadc::test {
+namespace {
+
+class JournalWiring : public AppFixture {
+  protected:
+    std::vector<EventKind> kinds() const {
+        std::vector<EventKind> out;
+        for (const JournalEvent& e : project->journal.today()) out.push_back(e.kind);
+        return out;
+    }
+    std::vector<std::string> texts(EventGroup group) const {
+        std::vector<std::string> out;
+        for (const JournalEvent& e : project->journal.today())
+            if (groupOf(e.kind) == group) out.push_back(e.text);
+        return out;
+    }
+    void openPort(Project1& p) {
+        p.Form2.ComboBox1.setText("ttyUSB0");
+        p.Form2.ComboBox2.setItemIndex(6);
+        run([&] { p.Form2.Button2Click(); });
+    }
+    // One alarm tick, the clock half a second on.
+    void alarmTick() {
+        DateTime t = clock.now();
+        t.millisecond += 500;
+        if (t.millisecond >= 1000) t.millisecond -= 1000, ++t.second;
+        clock.set(t);
+        scheduler.advance(500);
+    }
+    int linkTones() const {
+        int n = 0;
+        for (const Tone& t : speaker.tones) n += t.hz == LinkAlarm::kHighToneHz;
+        return n;
+    }
+};
+
+TEST_F(JournalWiring, CommandsAndThePortAreNotedInTheOrderTheyHappen) {
+    Project1& p = start();
+    openPort(p);
+    run([&] { p.Form1.N2Click(); });   // Старт
+    run([&] { p.Form1.N3Click(); });   // Стоп
+    run([&] { p.Form1.N3Click(); });   // Стоп again: nothing ran, nothing noted
+    run([&] { p.Form1.N23Click(); });  // Эмуляция on
+    run([&] { p.Form1.N2Click(); });   // Старт ends the emulation
+    run([&] { p.Form1.N23Click(); });  // Эмуляция on, measuring stopped
+    run([&] { p.Form1.N23Click(); });  // Эмуляция off
+    run([&] { p.Form1.Panel4Click(); });
+    run([&] { p.Form1.Panel4Click(); });
+    run([&] { p.Form2.Button1Click(); });  // the port switched off
+    EXPECT_EQ(kinds(), (std::vector<EventKind>{
+                           EventKind::ProgramStarted, EventKind::PortOpened, EventKind::Start,
+                           EventKind::Stop, EventKind::EmulationOn, EventKind::EmulationOff,
+                           EventKind::Start, EventKind::Stop, EventKind::EmulationOn,
+                           EventKind::EmulationOff, EventKind::RecordingOn, EventKind::RecordingOff,
+                           EventKind::PortClosed}));
+    EXPECT_EQ(
+        texts(EventGroup::Link),
+        (std::vector<std::string>{"Порт ttyUSB0 открыт, скорость 9600", "Порт ttyUSB0 закрыт"}));
+    EXPECT_EQ(project->journal.today()[2].text, "Старт: измерение, порт ttyUSB0");
+}
+
+TEST_F(JournalWiring, TheExitAndTheNextStartCloseTheRun) {
+    Project1& p = start();
+    project.reset();
+    // A run that was killed: no end in its journal, found at the next start.
+    const std::string day = journalFileName(clock.now());
+    const std::string closed = readWholeFile(day);
+    EXPECT_TRUE(closed.ends_with(utf8ToCp1251("Программа завершена\r\n")));
+    writeFileAtomic(day, closed + utf8ToCp1251("12:00:00 Стоп\r\n"));
+    start();
+    EXPECT_EQ(kinds().back(), EventKind::ProgramStarted);
+    EXPECT_EQ(kinds()[kinds().size() - 2], EventKind::EndedWithoutClosing);
+    (void)p;
+}
+
+TEST_F(JournalWiring, TheAlarmTickNotesBandsAndOutputsItDecides) {
+    Project1& p = start();
+    p.Form8.MinEdit[1].setText("1");
+    p.Form8.MaxEdit[1].setText("4");
+    p.Form10.SourceBox[0].setItemIndex(2);
+    p.Form10.OnEdit[0].setText("5");
+    p.Form10.OffEdit[0].setText("3");
+    for (const char* value : {"2", "5,5", "6", "2"}) {
+        p.state.ChannelEdit[1].setText(value);
+        alarmTick();
+    }
+    EXPECT_EQ(texts(EventGroup::Alarms),
+              (std::vector<std::string>{
+                  "Канал 2: выше MAX 4, значение 5,5",
+                  "Канал 2: снова в норме после «выше MAX», длительность 0:00:01,0, крайнее "
+                  "значение 6"}));
+    EXPECT_EQ(texts(EventGroup::Outputs),
+              (std::vector<std::string>{
+                  "Выход 1 включён: источник канал 2, значение 5,5, уровень сраб. 5",
+                  "Выход 1 выключен: источник канал 2, значение 2, уровень откл. 3"}));
+    EXPECT_EQ(p.journal.today().back().channel, 2);
+}
+
+TEST_F(JournalWiring, TheLinkAlarmShowsItsMarkAndSoundsAfterTheChannelsTones) {
+    Project1& p = start();
+    openPort(p);
+    p.Form8.MaxEdit[0].setText("-1");  // channel 1 above its band: its tone every tick
+    p.Form8.SpeakerBox[0].setChecked(true);
+    run([&] { p.Form1.N2Click(); });
+    ASSERT_TRUE(p.Form1.Timer1.enabled());
+    // Silence counts from the first tick that finds measuring running: after that tick
+    // and four more it has lasted 2 s, not longer yet.
+    for (int i = 0; i < 5; ++i) alarmTick();
+    EXPECT_FALSE(p.journal.linkAlarm());
+    EXPECT_FALSE(p.Form1.LinkAlarmMark.visible());
+    EXPECT_EQ(linkTones(), 0);
+    speaker.tones.clear();
+    alarmTick();
+    EXPECT_TRUE(p.journal.linkAlarm());
+    EXPECT_TRUE(p.Form1.LinkAlarmMark.visible());
+    EXPECT_EQ(speaker.tones, (std::vector<Tone>{{p.state.AlarmTone[0], 10},
+                                                {LinkAlarm::kHighToneHz, LinkAlarm::kToneMs},
+                                                {LinkAlarm::kLowToneHz, LinkAlarm::kToneMs}}));
+    // Without any speaker on, the mark alone.
+    p.Form8.SpeakerBox[0].setChecked(false);
+    speaker.tones.clear();
+    alarmTick();
+    EXPECT_TRUE(speaker.tones.empty());
+
+    port.arrive(std::string("\x01\x02", 2));
+    alarmTick();
+    EXPECT_FALSE(p.journal.linkAlarm());
+    EXPECT_FALSE(p.Form1.LinkAlarmMark.visible());
+    EXPECT_EQ(texts(EventGroup::Link).back(),
+              "Связь с АЦП восстановлена: порт ttyUSB0, без связи 0:00:03,5");
+}
+
+TEST_F(JournalWiring, TheLimitIsKeptInItsOwnFileAndAStrangeFileLeavesTwoSeconds) {
+    const struct {
+        const char* file;  // nullptr: none
+        std::string shown;
+    } cases[] = {{nullptr, "2"}, {"1500\n", "1,5"}, {"abc\n", "2"}, {"-5\n", "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "none");
+        TempWorkDir fresh;
+        if (c.file) writeFileAtomic(kLinkAlarmFileName, c.file);
+        Project1& p = start();
+        EXPECT_EQ(p.Form8.LinkLimitEdit.text(), c.shown);
+        project.reset();
+    }
+    Project1& p = start();
+    p.Form8.LinkLimitEdit.typeText("0,7");
+    EXPECT_EQ(readWholeFile(kLinkAlarmFileName), "700\n");
+    EXPECT_EQ(p.Form8.linkLimitMs(), 700);
+    p.Form8.LinkLimitEdit.typeText("нет");
+    EXPECT_EQ(p.Form8.linkLimitMs(), 2000);
+}
+
+TEST_F(JournalWiring, ASettingsWriteThatFailsIsNotedOnce) {
+    Project1& p = start();
+    std::filesystem::create_directory(kSettingsFileName);  // a folder in its place
+    run([&] { p.sohr(); });
+    run([&] { p.sohr(); });
+    EXPECT_EQ(boxView.texts.size(), 1u) << "the box counts the second";
+    const auto errors = texts(EventGroup::Errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Ошибка записи настроек: ", 0), 0u) << errors[0];
+}
+
+}  // namespace
+}  // namespace zeadc::test
