@@ -77,7 +77,7 @@ class Control {
     int rightMargin() const { return rightMargin_; }
     void setRightMargin(int m) { rightMargin_ = m; }
     const std::string& hint() const { return hint_; }
-    void setHint(std::string hint) { hint_ = std::move(hint); }
+    void setHint(std::string hint);
 
     bool visible() const { return visible_; }
     void setVisible(bool v);
@@ -223,6 +223,9 @@ class ComboBox : public Control {
     }
     const std::vector<std::string>& items() const { return items_; }
     void setItems(std::vector<std::string> items);
+    // A hint for each item, shown over it in the open list; setItems clears them.
+    const std::vector<std::string>& itemHints() const { return itemHints_; }
+    void setItemHints(std::vector<std::string> hints);
     // -1 when no item is selected.
     int itemIndex() const { return itemIndex_; }
     void setItemIndex(int index);
@@ -235,6 +238,7 @@ class ComboBox : public Control {
 
   private:
     std::vector<std::string> items_;
+    std::vector<std::string> itemHints_;
     int itemIndex_ = -1;
     std::string text_;
     bool editable_ = true;
@@ -368,6 +372,18 @@ std::array<C, N> numberedControls(int first, int step, const std::string& prefix
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<C, N>{
             C{prefix + std::to_string(first + step * static_cast<int>(I)), args...}...};
+    }
+    (std::make_index_sequence<N>{});
+}
+
+// N controls named as numberedControls names them, the k-th of them (from 1) captioned
+// captionOf(k).
+template <typename C, std::size_t N, typename CaptionOf>
+std::array<C, N> numberedControlsCaptioned(int first, int step, const std::string& prefix,
+                                           CaptionOf captionOf) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<C, N>{C{prefix + std::to_string(first + step * static_cast<int>(I)),
+                                  captionOf(static_cast<int>(I) + 1)}...};
     }
     (std::make_index_sequence<N>{});
 }

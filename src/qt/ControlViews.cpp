@@ -1,5 +1,6 @@
 #include "qt/ControlViews.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -16,6 +17,7 @@
 #include <QResizeEvent>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <initializer_list>
 
@@ -269,6 +271,14 @@ class GroupBoxView final : public ControlView {
     GroupBox& box_;
 };
 
+// The open list is as wide as its longest item, however narrow the box: a port's full path
+// shows there whole.
+void fitListToItems(QComboBox* c) {
+    QAbstractItemView* list = c->view();
+    const int scrollBar = c->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, c);
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar);
+}
+
 class ComboBoxView final : public ControlView {
   public:
     ComboBoxView(ComboBox& combo, QWidget* parent, const EventRunner& run)
@@ -297,6 +307,14 @@ class ComboBoxView final : public ControlView {
         if (shown != items) {
             c->clear();
             c->addItems(items);
+            fitListToItems(c);
+        }
+        const auto& hints = combo_.itemHints();
+        for (int i = 0; i < c->count(); ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            const QString hint = at < hints.size() ? QString::fromStdString(hints[at]) : QString();
+            if (c->itemData(i, Qt::ToolTipRole).toString() != hint)
+                c->setItemData(i, hint, Qt::ToolTipRole);
         }
         if (c->currentIndex() != combo_.itemIndex()) c->setCurrentIndex(combo_.itemIndex());
         const QString text = QString::fromStdString(combo_.text());

@@ -1,6 +1,8 @@
 // The serial link as the operator meets it in the whole program: a port that goes away
 // and comes back, and the port the COM-port window remembers across runs.
 
+#include <map>
+
 #include "AppFixture.h"
 #include "platform/Files.h"
 
@@ -121,6 +123,118 @@ TEST_F(Link, TheLastPortThatOpenedIsOfferedAtTheNextRun) {
     EXPECT_TRUE(again.Form2.Button2.enabled());
     EXPECT_FALSE(port.isOpen()) << "offered, not opened";
     EXPECT_EQ(readFilePrefix(kSettingsFileName, 10000).size(), 536u);
+}
+
+constexpr const char* kStable = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1234-if00-port0";
+
+TEST_F(Link, AnAdapterIsFollowedByItsStableNameWhateverPlainNameItComesBackAs) {
+    port.stableNames = {{kStable, "ttyUSB0"}};
+    Project1& p = start();
+    openFromWindow(p);
+    EXPECT_EQ(p.Form2.stableName(), kStable);
+    EXPECT_EQ(readWholeFile(kPortMemoryFileName),
+              std::string("ttyUSB0\n115200\n") + kStable + "\n");
+    run([&] { p.Form1.N2Click(); });
+    port.takeWritten();
+
+    // Gone, and another device took its plain name: that one is never opened.
+    unplug();
+    port.stableNames.clear();
+    port.openError.clear();
+    const int opened = port.openCount;
+    scheduler.advance(10 * kReconnectIntervalMs);
+    EXPECT_EQ(port.openCount, opened);
+    EXPECT_EQ(port.takeWritten(), "");
+
+    port.stableNames = {{kStable, "ttyUSB1"}};
+    scheduler.advance(kReconnectIntervalMs);
+    ASSERT_TRUE(port.isOpen());
+    EXPECT_EQ(port.port(), "ttyUSB1");
+    EXPECT_EQ(port.baudIndex(), 12);
+    EXPECT_EQ(p.Form2.ComboBox1.text(), "ttyUSB1");
+    EXPECT_TRUE(p.Form1.Timer1.enabled());
+    EXPECT_EQ(port.takeWritten(), "1");
+    EXPECT_EQ(readWholeFile(kPortMemoryFileName),
+              std::string("ttyUSB1\n115200\n") + kStable + "\n");
+    EXPECT_EQ(boxView.texts.size(), 1u);
+}
+
+TEST_F(Link, APortWithoutAStableNameIsRememberedAsBeforeAndAnotherPortForgetsTheStableName) {
+    port.stableNames = {{kStable, "ttyUSB0"}};
+    Project1& p = start();
+    p.Form2.ComboBox1.setText("ttyS0");
+    p.Form2.ComboBox2.setItemIndex(6);
+    run([&] { p.Form2.Button2Click(); });
+    EXPECT_EQ(readWholeFile(kPortMemoryFileName), "ttyS0\n9600\n");
+    EXPECT_EQ(p.Form2.stableName(), "");
+    run([&] { p.Form2.Button1Click(); });
+    openFromWindow(p);
+    run([&] { p.Form2.Button1Click(); });
+    p.Form2.ComboBox1.setText("ttyS0");
+    p.Form2.ComboBox2.setItemIndex(6);
+    run([&] { p.Form2.Button2Click(); });
+    EXPECT_EQ(p.Form2.stableName(), "");
+    EXPECT_EQ(readWholeFile(kPortMemoryFileName), "ttyS0\n9600\n");
+}
+
+TEST_F(Link, TheNextRunOffersTheRememberedDeviceUnderTheNameItHasNow) {
+    struct Case {
+        const char* name;
+        std::string note;
+        std::map<std::string, std::string> stableNow;
+        const char* offered;
+    };
+    const std::string withStable = std::string("ttyUSB0\n115200\n") + kStable + "\n";
+    for (const Case& c : {
+             Case{"back under another name", withStable, {{kStable, "ttyUSB1"}}, "ttyUSB1"},
+             Case{"where it was", withStable, {{kStable, "ttyUSB0"}}, "ttyUSB0"},
+             Case{"not plugged in", withStable, {}, "ttyUSB0"},
+             Case{"a note of an older version",
+                  "ttyUSB0\n115200\n",
+                  {{kStable, "ttyUSB1"}},
+                  "ttyUSB0"},
+         }) {
+        SCOPED_TRACE(c.name);
+        writeFileAtomic(kPortMemoryFileName, c.note);
+        port.stableNames = c.stableNow;
+        port.devices = {{"ttyUSB1", {"FTDI", "FT232R USB UART", "A1234"}}};
+        Project1& p = start();
+        EXPECT_EQ(p.Form2.ComboBox1.text(), c.offered);
+        EXPECT_EQ(p.Form2.ComboBox2.itemIndex(), 12);
+        EXPECT_TRUE(p.Form2.Button2.enabled());
+        EXPECT_EQ(p.Form2.ComboBox1.hint(), std::string(c.offered) == "ttyUSB1"
+                                                ? "FTDI FT232R USB UART, серийный номер A1234"
+                                                : "");
+        EXPECT_FALSE(port.isOpen());
+        project.reset();
+    }
+    EXPECT_TRUE(boxView.texts.empty());
+}
+
+// The device file is there before udev has given the user the right to open it: a refused
+// try is said only when the next one is refused too, and once.
+TEST_F(Link, ADeviceBackWithoutTheRightToOpenItIsReportedOnceAndOpenedWhenTheRightComes) {
+    Project1& p = start();
+    openFromWindow(p);
+    run([&] { p.Form1.N2Click(); });
+    unplug();
+    ASSERT_EQ(boxView.texts.size(), 1u);
+    port.openError.clear();
+    port.accessDenied = "Нет прав на открытие порта /dev/ttyUSB0";
+    scheduler.advance(kReconnectIntervalMs);
+    EXPECT_EQ(boxView.texts.size(), 1u) << "the first refusal may be udev still at work";
+    scheduler.advance(kReconnectIntervalMs);
+    ASSERT_EQ(boxView.texts.size(), 2u);
+    EXPECT_EQ(boxView.texts[1], port.accessDenied);
+    scheduler.advance(20 * kReconnectIntervalMs);
+    EXPECT_EQ(boxView.texts.size(), 2u);
+    EXPECT_TRUE(p.Form2.reconnecting());
+
+    port.accessDenied.clear();
+    scheduler.advance(kReconnectIntervalMs);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_TRUE(p.Form1.Timer1.enabled());
+    EXPECT_EQ(boxView.texts.size(), 2u);
 }
 
 TEST_F(Link, ANoteThatIsNotOursLeavesTheWindowAsItStarts) {

@@ -2,7 +2,9 @@
 // the zeadc-sim program. Waits are on events with generous time-outs.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTimer>
@@ -16,7 +18,9 @@
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "qt/QtSerialPort.h"
+#include "support/ChildProcess.h"
 #include "support/Dates.h"
 #include "support/QtEventLoop.h"
 #include "support/SimulatorProcess.h"
@@ -72,9 +76,12 @@ std::vector<std::string> constantWaves() {
 
 class SerialPty : public ::testing::Test {
   protected:
-    void startSimulator(std::vector<std::string> options) {
+    // stableFolder: the made-up folder of stable names the port looks into.
+    void startSimulator(std::vector<std::string> options,
+                        const std::string& stableFolder = kStableSerialFolder) {
         sim = std::make_unique<SimulatorProcess>(ZEADC_SIM_PATH, std::move(options));
-        port = std::make_unique<QtSerialPort>(std::vector<std::string>{sim->folder()});
+        port =
+            std::make_unique<QtSerialPort>(std::vector<std::string>{sim->folder()}, stableFolder);
         link = std::make_unique<DeviceLink>(
             state, *port, engine, [this] { return measuring; },
             [this](const std::string& s) {
@@ -404,23 +411,87 @@ TEST_F(SerialPty, OpenErrorsCarryTheirMessages) {
     }
 }
 
-TEST_F(SerialPty, PortTheUserMayNotOpenNamesTheDialoutGroup) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may open any port";
+// In a child process: root, for whom every file opens, becomes nobody, without groups.
+bool dropRights() {
+    if (::geteuid() != 0) return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+// As a user without the right to open the port: a file without rights and the simulator's
+// own pseudo-terminal with its rights taken away, as a USB adapter's device file is before
+// the package's rule or the group gives them.
+TEST_F(SerialPty, APortTheUserMayNotOpenSaysSoAndWhatToDo) {
     startSimulator({});
+    ::chmod(sim->folder().c_str(), 0755);
     const std::string locked = sim->folder() + "/locked";
     ::close(::creat(locked.c_str(), 0));
-    port->setPort(locked);
-    try {
-        port->open();
-        FAIL() << "opened a port without permission";
-    } catch (const SerialError& e) {
-        EXPECT_NE(std::string(e.what()).find("usermod -aG"), std::string::npos) << e.what();
+    const std::string pty = std::filesystem::canonical(sim->portPath()).string();
+    ASSERT_EQ(::chmod(pty.c_str(), 0), 0);
+    for (const std::string& path : {locked, pty}) {
+        const test::ChildEnd end = test::runInChild([&] {
+            if (!dropRights()) return 3;
+            QtSerialPort denied(std::vector<std::string>{});
+            denied.setPort(path);
+            try {
+                denied.open();
+                return 1;
+            } catch (const PortAccessDenied& e) {
+                const std::string m = e.what();
+                for (const std::string& part : {"Нет прав на открытие порта " + path,
+                                                std::string("Правило udev из пакета zeadc"),
+                                                std::string("sudo usermod -aG dialout $USER")})
+                    if (m.find(part) == std::string::npos) return 2;
+                return 0;
+            } catch (...) {
+                return 4;
+            }
+        });
+        EXPECT_EQ(end, (test::ChildEnd{0, 0}))
+            << path << ": 1 opened, 2 another message, 3 rights not dropped, 4 another error";
     }
 }
 
-TEST(SerialPortNames, BareNamesLiveUnderDevAndPathsStayAsTheyAre) {
-    EXPECT_EQ(QtSerialPort::systemLocation("ttyUSB0"), "/dev/ttyUSB0");
-    EXPECT_EQ(QtSerialPort::systemLocation("/tmp/zeadc-sim/adc0"), "/tmp/zeadc-sim/adc0");
+// A made-up folder of stable names stands for /dev/serial/by-id: the adapter (a simulator)
+// is pulled out, another one appears meanwhile, and the adapter comes back as another
+// pseudo-terminal; the program opens it by its stable name and leaves the other alone.
+TEST_F(SerialPty, AnAdapterThatComesBackUnderAnotherNameIsOpenedByItsStableName) {
+    namespace fs = std::filesystem;
+    const fs::path byId = dir.path() / "serial/by-id";
+    fs::create_directories(byId);
+    startSimulator(constantWaves(), byId.string());
+    const std::string stable = (byId / "usb-ZE-VED1_ADC_0001-if00").string();
+    const std::string plain = fs::canonical(sim->portPath()).string();
+    fs::create_symlink(plain, stable);
+    ProgramOnPort program(*port, engine);
+    Project1& p = program.project;
+    program.openAndStart(plain, 12);
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= 10; }));
+    EXPECT_EQ(p.Form2.stableName(), stable);
+    EXPECT_EQ(readWholeFile(kPortMemoryFileName), plain + "\n115200\n" + stable + "\n");
+
+    // udev removes the stable name with the device; the freed pseudo-terminal may well go
+    // to the other device.
+    sim->stop();
+    fs::remove(stable);
+    ASSERT_TRUE(waitFor([&] { return p.Form2.reconnecting(); }));
+    SimulatorProcess other(ZEADC_SIM_PATH, {});
+    keepRunning(4 * kReconnectIntervalMs);
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_TRUE(other.log().empty()) << "the other device was written to";
+
+    const std::uint64_t filed = p.link.repliesFiled();
+    SimulatorProcess back(ZEADC_SIM_PATH, constantWaves(), SimulatorProcess::Log::None);
+    const std::string now = fs::canonical(back.portPath()).string();
+    fs::create_symlink(now, stable);
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= filed + 10; }));
+    EXPECT_EQ(port->port(), now);
+    EXPECT_EQ(p.Form2.ComboBox1.text(), now);
+    EXPECT_TRUE(p.Form1.Timer1.enabled());
+    EXPECT_EQ(readWholeFile(kPortMemoryFileName), now + "\n115200\n" + stable + "\n");
+    EXPECT_TRUE(other.log().empty());
+    EXPECT_EQ(program.boxView.texts.size(), 1u);
+    program.dispatcher.runEvent([&] { p.Form1.N3Click(); });
+    port->close();
 }
 
 }  // namespace
