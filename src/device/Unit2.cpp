@@ -84,14 +84,9 @@ void TForm2::offerCommands(CommandHandlers& commands) {
 void TForm2::portLost(const std::string& message) {
     resumeMeasuring_ = main_->measureTimer().enabled();
     if (resumeMeasuring_) main_->N3Click();
-<<<<<<< HEAD
     ctx_.journal.note(events::portClosed(ctx_.journal.now(), port_.port(), message));
-    // The port object keeps its name and speed: the same device path is opened again at
-    // the same rate when it comes back.
-=======
     // The port object keeps its name and speed: the same device is opened again at the same
     // rate when it comes back, by its stable name where it has one, else by its path.
->>>>>>> main
     setLinkStatus(kStatusNoLink);
     deniedTries_ = 0;
     deniedReported_ = false;
