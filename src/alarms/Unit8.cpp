@@ -4,8 +4,6 @@
 #include <limits>
 
 #include "platform/Conversions.h"
-#include "platform/Errors.h"
-#include "platform/Files.h"
 #include "settings/SettingsRecord.h"
 #include "window/ColourPush.h"
 
@@ -72,7 +70,6 @@ void TForm8::FormCreate(const SettingsRecord* stored) {
     for (Edit& max : MaxEdit) max.setText(state_.FullScaleEdit.text());
     state_.AlarmTone.fill(kStartTone);
     if (stored) zagr(*stored);
-    loadLinkLimit();
 }
 
 std::int64_t TForm8::linkLimitMs() const {
@@ -81,34 +78,34 @@ std::int64_t TForm8::linkLimitMs() const {
     return std::min<std::int64_t>(roundHalfEven(seconds * 1000), kLongestLinkLimitMs);
 }
 
-// A file that is missing or not ours leaves the 2 s.
-void TForm8::loadLinkLimit() {
-    if (!fileExists(kLinkAlarmFileName)) return;
-    try {
-        std::string text = readWholeFile(kLinkAlarmFileName);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        const auto value = tryStrToInt(text);
-        if (!value || *value <= 0 || *value > kLongestLinkLimitMs) return;
-        rememberedLinkLimitMs_ = *value;
-        LinkLimitEdit.setText(floatToStr(static_cast<long double>(*value) / 1000));
-    } catch (const FileError&) {
-    }
+// Bytes that are not ours leave the 2 s.
+void TForm8::loadLinkLimit(const std::string& bytes) {
+    std::string text = bytes;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const auto value = tryStrToInt(text);
+    if (!value || *value <= 0 || *value > kLongestLinkLimitMs) return;
+    rememberedLinkLimitMs_ = *value;
+    LinkLimitEdit.setText(floatToStr(static_cast<long double>(*value) / 1000));
 }
 
-// Written where the value changes; a failed write is only reported.
+// Written where the value changes.
 void TForm8::rememberLinkLimit() {
     const std::int64_t ms = linkLimitMs();
     if (ms == rememberedLinkLimitMs_) return;
-    try {
-        writeFileAtomic(kLinkAlarmFileName, std::to_string(ms) + "\n");
-        rememberedLinkLimitMs_ = ms;
-    } catch (const FileError& e) {
-        ctx_.report(e.what());
-    }
+    rememberedLinkLimitMs_ = ms;
+    ctx_.saveSideFile(kLinkAlarmFileName);
 }
 
-void TForm8::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N36Click, [this] { show(); });
+void TForm8::declare(Declarations& d) {
+    d.sideFile({.name = kLinkAlarmFileName,
+                .load = [this](const std::string& bytes) { loadLinkLimit(bytes); },
+                .save = [this] { return std::to_string(linkLimitMs()) + "\n"; }});
+    d.command({.name = "N36Click",
+               .menu = "Настройка",
+               .menuItem = "Сигнализация",
+               .toolHint = "Сигнализация",
+               .glyph = "Alarm",
+               .run = [this] { show(); }});
 }
 
 void TForm8::colourUses(ColourUses& uses) {

@@ -68,7 +68,6 @@ void TForm2::wire() {
 
 void TForm2::create(const SettingsRecord*) {
     FormCreate();
-    loadPortMemory();
 }
 
 void TForm2::FormCreate() {
@@ -77,8 +76,16 @@ void TForm2::FormCreate() {
     applyColours(ctx_.state, *this);
 }
 
-void TForm2::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::COM1Click, [this] { show(); });
+void TForm2::declare(Declarations& d) {
+    d.sideFile({.name = kPortMemoryFileName,
+                .load = [this](const std::string& bytes) { loadPortMemory(bytes); },
+                .save = [this] { return portMemory(); }});
+    d.command({.name = "COM1Click",
+               .menu = "Настройка",
+               .menuItem = "COM-порт",
+               .toolHint = "Настройка порта",
+               .glyph = "Port",
+               .run = [this] { show(); }});
 }
 
 void TForm2::portLost(const std::string& message) {
@@ -158,15 +165,9 @@ void TForm2::portOpened() {
     rememberPort();
 }
 
-// A file that is missing or not ours leaves the window as it starts.
-void TForm2::loadPortMemory() {
-    if (!fileExists(kPortMemoryFileName)) return;
-    std::istringstream in;
-    try {
-        in.str(readWholeFile(kPortMemoryFileName));
-    } catch (const FileError&) {
-        return;
-    }
+// Bytes that are not ours leave the window as it starts.
+void TForm2::loadPortMemory(const std::string& bytes) {
+    std::istringstream in(bytes);
     std::string name, rate, stable;
     if (!std::getline(in, name) || !std::getline(in, rate) || name.empty()) return;
     std::getline(in, stable);
@@ -185,15 +186,15 @@ void TForm2::loadPortMemory() {
     }
 }
 
-// Opening succeeded whatever becomes of this note: a failed write is only reported.
-void TForm2::rememberPort() {
+std::string TForm2::portMemory() const {
     std::string text = port_.port() + "\n" + std::to_string(kBaudRates[port_.baudIndex()]) + "\n";
     if (!stableName_.empty()) text += stableName_ + "\n";
-    try {
-        writeFileAtomic(kPortMemoryFileName, text);
-    } catch (const FileError& e) {
-        ctx_.report(e.what());
-    }
+    return text;
+}
+
+// Opening succeeded whatever becomes of this note: a failed write is only reported.
+void TForm2::rememberPort() {
+    ctx_.saveSideFile(kPortMemoryFileName);
 }
 
 void TForm2::Button1Click() {

@@ -32,7 +32,7 @@ class TForm2 : public FormWindow {
     // Window.
     void wire() override;
     void create(const SettingsRecord*) override;
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses& uses) override { uses.push_back(backOfWindow()); }
 
     ComboBox ComboBox1{"ComboBox1"};  // port names, text "Порт"
@@ -73,7 +73,8 @@ class TForm2 : public FormWindow {
     void showPortDevice();
     void listPortDevices();
     void stopReconnecting();
-    void loadPortMemory();
+    void loadPortMemory(const std::string& bytes);
+    std::string portMemory() const;
     void rememberPort();
 
     WindowContext& ctx_;

@@ -109,6 +109,11 @@ void CheckBox::setChecked(bool c) {
     if (checked_ == c) return;
     checked_ = c;
     changed();
+}
+
+void CheckBox::clickTo(bool c) {
+    if (checked_ == c) return;
+    setChecked(c);
     if (onClick) onClick();
 }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/Color.h"
-#include "platform/Glyph.h"
 #include "platform/Observers.h"
 
 namespace zeadc {
@@ -175,13 +174,13 @@ class Button : public Control {
     // Runs onClick when enabled, as a press of the operator or a click from code.
     void click();
     std::function<void()> onClick;
-    // Picture of a picture button, drawn by the front end.
-    Glyph glyph() const { return glyph_; }
-    void setGlyph(Glyph g) { glyph_ = g; }
+    // Picture of a picture button, by the name the front end paints it under; empty: none.
+    const std::string& glyph() const { return glyph_; }
+    void setGlyph(std::string glyph) { glyph_ = std::move(glyph); }
 
   private:
     std::string caption_;
-    Glyph glyph_ = Glyph::None;
+    std::string glyph_;
 };
 
 class CheckBox : public Control {
@@ -190,8 +189,11 @@ class CheckBox : public Control {
         : Control(ControlKind::CheckBox, std::move(name)), caption_(std::move(caption)) {}
     const std::string& caption() const { return caption_; }
     bool checked() const { return checked_; }
-    // Runs onClick when the state changes, whether set by the operator or by code.
+    // Code setting the state (a stored setting restored): the operator's handler does not
+    // run.
     void setChecked(bool c);
+    // The operator's click, leaving the box checked or not: runs onClick when it changed.
+    void clickTo(bool c);
     std::function<void()> onClick;
 
   private:

@@ -203,7 +203,7 @@ class ButtonView final : public ControlView {
         if (button.kind() == ControlKind::Button) return new QPushButton(parent);
         auto* w = new QToolButton(parent);
         w->setAutoRaise(true);
-        if (button.glyph() != Glyph::None) {
+        if (!button.glyph().empty()) {
             w->setIcon(glyphIcon(button.glyph()));
             const int side =
                 std::max(16, std::min(button.bounds().width, button.bounds().height) - 9);
@@ -228,7 +228,7 @@ class CheckBoxView final : public ControlView {
         : ControlView(box, new QCheckBox(parent)), box_(box) {
         auto* w = static_cast<QCheckBox*>(widget());
         QObject::connect(w, &QCheckBox::clicked, w,
-                         [&box, run](bool on) { run([&box, on] { box.setChecked(on); }); });
+                         [&box, run](bool on) { run([&box, on] { box.clickTo(on); }); });
     }
 
   private:

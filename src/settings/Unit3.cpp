@@ -60,18 +60,19 @@ void TForm3::layOut() {
     add(Button1, nullptr, 80, 152, 89, 25);
 }
 
-void TForm3::wire() {
-    ctx_.tick.inputOn = [this](int input) { return inputOn(input); };
-}
-
 void TForm3::FormCreate() {
     const DesktopSize screen = ctx_.services.desktop.size();
     placeLowCentre(screen.width, screen.height);
     applyColours(ctx_.state, *this);
 }
 
-void TForm3::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N13Click, [this] { show(); });
+void TForm3::declare(Declarations& d) {
+    d.command({.name = "N13Click",
+               .menu = "Настройка",
+               .menuItem = "Входы",
+               .toolHint = "Настройка входов",
+               .glyph = "Inputs",
+               .run = [this] { show(); }});
 }
 
 void TForm3::colourUses(ColourUses& uses) {

@@ -38,7 +38,7 @@ TForm5::TForm5(WindowContext& ctx)
     }
     for (int n = 1; n <= static_cast<int>(SpeedButtons.size()); ++n) {
         Button& button = SpeedButtons[static_cast<std::size_t>(n - 1)];
-        button.setGlyph(Glyph::Colours);
+        button.setGlyph("Colours");
         button.onClick = [this, n] { SpeedButtonClick(n); };
     }
     Button1.onClick = [this] { Button1Click(); };
@@ -73,8 +73,13 @@ void TForm5::FormCreate() {
     applyColours(ctx_.state, *this);
 }
 
-void TForm5::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N22Click, [this] { show(); });
+void TForm5::declare(Declarations& d) {
+    d.command({.name = "N22Click",
+               .menu = "Индикаторы",
+               .menuItem = "Главное окно",
+               .toolHint = "Настройка цвета",
+               .glyph = "Colours",
+               .run = [this] { show(); }});
 }
 
 void TForm5::colourUses(ColourUses& uses) {

@@ -76,8 +76,13 @@ void TForm6::save(SettingsRecord& record) const {
     }
 }
 
-void TForm6::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N6Click, [this] { show(); });
+void TForm6::declare(Declarations& d) {
+    d.command({.name = "N6Click",
+               .menu = "Настройка",
+               .menuItem = "Смещения",
+               .toolHint = "Смещения (корректировка)",
+               .glyph = "Offsets",
+               .run = [this] { show(); }});
 }
 
 void TForm6::colourUses(ColourUses& uses) {

@@ -73,8 +73,9 @@ std::vector<Shown> colourTable() {
         t.push_back({"FormDet", numbered("RadioButton", i), Source::Grid, 0, Part::Font});
 
     // Background: the windows, the main window's value fields, the detail-rate choices.
-    for (const char* form : {"Form1", "Form2", "Form3", "Form5", "Form6", "Form7", "Form8",
-                             "Form10", "Form11", "Form12", "Form13", "Form14", "Form15", "FormDet"})
+    for (const char* form :
+         {"Form1", "Form2", "Form3", "Form5", "Form6", "Form7", "Form8", "Form10", "Form11",
+          "Form12", "Form13", "Form14", "Form15", "FormDet", "FormJournal"})
         background(form);
     for (int c = 1; c <= 5; ++c) background("Form1", numbered("Edit", c));
     for (int i = 1; i <= 8; ++i) background("FormDet", numbered("RadioButton", i));
@@ -132,7 +133,7 @@ TEST_F(ColourPushTest, EveryWindowDeclaresExactlyItsRowsOfTheTable) {
 
 TEST_F(ColourPushTest, AChosenColourReachesEveryRowAtOnce) {
     start();
-    TForm5& colours = project->Form5;
+    TForm5& colours = project->window<TForm5>();
     const Color chosen[] = {rgb(1, 2, 3),    rgb(11, 12, 13), rgb(21, 22, 23), rgb(31, 32, 33),
                             rgb(41, 42, 43), rgb(51, 52, 53), rgb(61, 62, 63)};
     // SpeedButton1..5 channels, 6 background, 7 grid.
@@ -196,7 +197,7 @@ TEST_F(ColourPushTest, CreationColoursExactlyTheRowsOfTheTableFromTheStoredRecor
 
 TEST_F(ColourPushTest, ACancelledChoiceChangesNoWindow) {
     start();
-    TForm5& colours = project->Form5;
+    TForm5& colours = project->window<TForm5>();
     std::vector<Color> before;
     for (const Shown& row : colourTable())
         if (Window* w = registered(row.form)) before.push_back(shownColour(*w, row));

@@ -5,6 +5,10 @@
 
 #include "AppFixture.h"
 #include "alarms/LinkAlarm.h"
+#include "alarms/Unit8.h"
+#include "app/Unit1.h"
+#include "device/Unit2.h"
+#include "outputs/Unit10.h"
 #include "platform/Files.h"
 
 namespace zeadc::test {
@@ -24,9 +28,9 @@ class JournalWiring : public AppFixture {
         return out;
     }
     void openPort(Project1& p) {
-        p.Form2.ComboBox1.setText("ttyUSB0");
-        p.Form2.ComboBox2.setItemIndex(6);
-        run([&] { p.Form2.Button2Click(); });
+        p.window<TForm2>().ComboBox1.setText("ttyUSB0");
+        p.window<TForm2>().ComboBox2.setItemIndex(6);
+        run([&] { p.window<TForm2>().Button2Click(); });
     }
     // One alarm tick, the clock half a second on.
     void alarmTick() {
@@ -46,16 +50,16 @@ class JournalWiring : public AppFixture {
 TEST_F(JournalWiring, CommandsAndThePortAreNotedInTheOrderTheyHappen) {
     Project1& p = start();
     openPort(p);
-    run([&] { p.Form1.N2Click(); });   // Старт
-    run([&] { p.Form1.N3Click(); });   // Стоп
-    run([&] { p.Form1.N3Click(); });   // Стоп again: nothing ran, nothing noted
-    run([&] { p.Form1.N23Click(); });  // Эмуляция on
-    run([&] { p.Form1.N2Click(); });   // Старт ends the emulation
-    run([&] { p.Form1.N23Click(); });  // Эмуляция on, measuring stopped
-    run([&] { p.Form1.N23Click(); });  // Эмуляция off
-    run([&] { p.Form1.Panel4Click(); });
-    run([&] { p.Form1.Panel4Click(); });
-    run([&] { p.Form2.Button1Click(); });  // the port switched off
+    run([&] { p.window<TForm1>().N2Click(); });   // Старт
+    run([&] { p.window<TForm1>().N3Click(); });   // Стоп
+    run([&] { p.window<TForm1>().N3Click(); });   // Стоп again: nothing ran, nothing noted
+    run([&] { p.window<TForm1>().N23Click(); });  // Эмуляция on
+    run([&] { p.window<TForm1>().N2Click(); });   // Старт ends the emulation
+    run([&] { p.window<TForm1>().N23Click(); });  // Эмуляция on, measuring stopped
+    run([&] { p.window<TForm1>().N23Click(); });  // Эмуляция off
+    run([&] { p.window<TForm1>().Panel4Click(); });
+    run([&] { p.window<TForm1>().Panel4Click(); });
+    run([&] { p.window<TForm2>().Button1Click(); });  // the port switched off
     EXPECT_EQ(kinds(), (std::vector<EventKind>{
                            EventKind::ProgramStarted, EventKind::PortOpened, EventKind::Start,
                            EventKind::Stop, EventKind::EmulationOn, EventKind::EmulationOff,
@@ -84,11 +88,11 @@ TEST_F(JournalWiring, TheExitAndTheNextStartCloseTheRun) {
 
 TEST_F(JournalWiring, TheAlarmTickNotesBandsAndOutputsItDecides) {
     Project1& p = start();
-    p.Form8.MinEdit[1].setText("1");
-    p.Form8.MaxEdit[1].setText("4");
-    p.Form10.SourceBox[0].setItemIndex(2);
-    p.Form10.OnEdit[0].setText("5");
-    p.Form10.OffEdit[0].setText("3");
+    p.window<TForm8>().MinEdit[1].setText("1");
+    p.window<TForm8>().MaxEdit[1].setText("4");
+    p.window<TForm10>().SourceBox[0].setItemIndex(2);
+    p.window<TForm10>().OnEdit[0].setText("5");
+    p.window<TForm10>().OffEdit[0].setText("3");
     for (const char* value : {"2", "5,5", "6", "2"}) {
         p.state.ChannelEdit[1].setText(value);
         alarmTick();
@@ -108,25 +112,25 @@ TEST_F(JournalWiring, TheAlarmTickNotesBandsAndOutputsItDecides) {
 TEST_F(JournalWiring, TheLinkAlarmShowsItsMarkAndSoundsAfterTheChannelsTones) {
     Project1& p = start();
     openPort(p);
-    p.Form8.MaxEdit[0].setText("-1");  // channel 1 above its band: its tone every tick
-    p.Form8.SpeakerBox[0].setChecked(true);
-    run([&] { p.Form1.N2Click(); });
-    ASSERT_TRUE(p.Form1.Timer1.enabled());
+    p.window<TForm8>().MaxEdit[0].setText("-1");  // channel 1 above its band: its tone every tick
+    p.window<TForm8>().SpeakerBox[0].setChecked(true);
+    run([&] { p.window<TForm1>().N2Click(); });
+    ASSERT_TRUE(p.window<TForm1>().Timer1.enabled());
     // Silence counts from the first tick that finds measuring running: after that tick
     // and four more it has lasted 2 s, not longer yet.
     for (int i = 0; i < 5; ++i) alarmTick();
     EXPECT_FALSE(p.journal.linkAlarm());
-    EXPECT_FALSE(p.Form1.LinkAlarmMark.visible());
+    EXPECT_FALSE(p.window<TForm1>().LinkAlarmMark.visible());
     EXPECT_EQ(linkTones(), 0);
     speaker.tones.clear();
     alarmTick();
     EXPECT_TRUE(p.journal.linkAlarm());
-    EXPECT_TRUE(p.Form1.LinkAlarmMark.visible());
+    EXPECT_TRUE(p.window<TForm1>().LinkAlarmMark.visible());
     EXPECT_EQ(speaker.tones, (std::vector<Tone>{{p.state.AlarmTone[0], 10},
                                                 {LinkAlarm::kHighToneHz, LinkAlarm::kToneMs},
                                                 {LinkAlarm::kLowToneHz, LinkAlarm::kToneMs}}));
     // Without any speaker on, the mark alone.
-    p.Form8.SpeakerBox[0].setChecked(false);
+    p.window<TForm8>().SpeakerBox[0].setChecked(false);
     speaker.tones.clear();
     alarmTick();
     EXPECT_TRUE(speaker.tones.empty());
@@ -134,7 +138,7 @@ TEST_F(JournalWiring, TheLinkAlarmShowsItsMarkAndSoundsAfterTheChannelsTones) {
     port.arrive(std::string("\x01\x02", 2));
     alarmTick();
     EXPECT_FALSE(p.journal.linkAlarm());
-    EXPECT_FALSE(p.Form1.LinkAlarmMark.visible());
+    EXPECT_FALSE(p.window<TForm1>().LinkAlarmMark.visible());
     EXPECT_EQ(texts(EventGroup::Link).back(),
               "Связь с АЦП восстановлена: порт ttyUSB0, без связи 0:00:03,5");
 }
@@ -149,15 +153,15 @@ TEST_F(JournalWiring, TheLimitIsKeptInItsOwnFileAndAStrangeFileLeavesTwoSeconds)
         TempWorkDir fresh;
         if (c.file) writeFileAtomic(kLinkAlarmFileName, c.file);
         Project1& p = start();
-        EXPECT_EQ(p.Form8.LinkLimitEdit.text(), c.shown);
+        EXPECT_EQ(p.window<TForm8>().LinkLimitEdit.text(), c.shown);
         project.reset();
     }
     Project1& p = start();
-    p.Form8.LinkLimitEdit.typeText("0,7");
+    p.window<TForm8>().LinkLimitEdit.typeText("0,7");
     EXPECT_EQ(readWholeFile(kLinkAlarmFileName), "700\n");
-    EXPECT_EQ(p.Form8.linkLimitMs(), 700);
-    p.Form8.LinkLimitEdit.typeText("нет");
-    EXPECT_EQ(p.Form8.linkLimitMs(), 2000);
+    EXPECT_EQ(p.window<TForm8>().linkLimitMs(), 700);
+    p.window<TForm8>().LinkLimitEdit.typeText("нет");
+    EXPECT_EQ(p.window<TForm8>().linkLimitMs(), 2000);
 }
 
 TEST_F(JournalWiring, ASettingsWriteThatFailsIsNotedOnce) {

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "alarms/LinkAlarm.h"
+#include "alarms/Unit8.h"
 #include "app/Project1.h"
+#include "app/Unit1.h"
 #include "journal/JournalEvent.h"
+#include "outputs/Unit10.h"
 #include "platform/Conversions.h"
 #include "platform/Files.h"
 #include "qt/QtSerialPort.h"
@@ -63,8 +66,8 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
                         fonts, pictures.services});
     dispatcher.runEvent([&] { p.create(); });
 
-    p.Form10.OnEdit[0].setText("5");
-    p.Form10.OffEdit[0].setText("3");
+    p.window<TForm10>().OnEdit[0].setText("5");
+    p.window<TForm10>().OffEdit[0].setText("3");
 
     // What each alarm tick with the port open acted on: channel 1 as shown, and whether
     // output 1 watched it yet. Each such tick sends one group of six letters, so the n-th
@@ -75,28 +78,28 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     };
     std::vector<Seen> seen;
     bool wasLow = false;
-    auto alarm = p.Form1.Timer3.onTimer;
-    p.Form1.Timer3.onTimer = [&] {
+    auto alarm = p.window<TForm1>().Timer3.onTimer;
+    p.window<TForm1>().Timer3.onTimer = [&] {
         if (port.isOpen())
             seen.push_back({strToFloat(p.state.ChannelEdit[0].text()),
-                            p.Form10.SourceBox[0].itemIndex() == 1});
+                            p.window<TForm10>().SourceBox[0].itemIndex() == 1});
         alarm();
     };
-    auto measure = p.Form1.Timer1.onTimer;
-    p.Form1.Timer1.onTimer = [&] {
+    auto measure = p.window<TForm1>().Timer1.onTimer;
+    p.window<TForm1>().Timer1.onTimer = [&] {
         measure();
         // Output 1 watches channel 1 from a moment it is low, so its first switch-on is a
         // crossing.
         if (!wasLow && strToFloat(p.state.ChannelEdit[0].text()) < 3) {
             wasLow = true;
-            p.Form10.SourceBox[0].setItemIndex(1);
+            p.window<TForm10>().SourceBox[0].setItemIndex(1);
         }
     };
 
     port.setPort(sim.portPath());
     port.open();
-    dispatcher.runEvent([&] { p.Form1.N2Click(); });
-    ASSERT_TRUE(p.Form1.Timer1.enabled());
+    dispatcher.runEvent([&] { p.window<TForm1>().N2Click(); });
+    ASSERT_TRUE(p.window<TForm1>().Timer1.enabled());
 
     auto lines = [&] { return outputLines(sim.log()); };
     ASSERT_TRUE(waitFor([&] {
@@ -118,7 +121,7 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     for (std::size_t i = 0; i < firstOn; i += 6) EXPECT_EQ(sent[i], "output 1 off") << i;
     EXPECT_EQ(sent[firstOn + 1], "output 2 off");
     EXPECT_TRUE(boxView.texts.empty()) << boxView.texts.front();
-    dispatcher.runEvent([&] { p.Form1.N3Click(); });
+    dispatcher.runEvent([&] { p.window<TForm1>().N3Click(); });
 }
 
 // The program on the simulator's port with Qt's timers and the real clock.
@@ -162,19 +165,19 @@ TEST(LinkAlarmThroughThePty, SilenceWhileMeasuringRaisesItAndRepliesEndIt) {
     SimulatorProcess sim(ZEADC_SIM_PATH, {}, SimulatorProcess::Log::None);
     ProgramOnPty run(sim);
     Project1& p = run.p;
-    p.Form8.LinkLimitEdit.typeText("1");
-    p.Form8.SpeakerBox[2].setChecked(true);
+    p.window<TForm8>().LinkLimitEdit.typeText("1");
+    p.window<TForm8>().SpeakerBox[2].setChecked(true);
     run.port.setPort(sim.portPath());
     run.port.open();
-    run.dispatcher.runEvent([&] { p.Form1.N2Click(); });
-    ASSERT_TRUE(p.Form1.Timer1.enabled());
+    run.dispatcher.runEvent([&] { p.window<TForm1>().N2Click(); });
+    ASSERT_TRUE(p.window<TForm1>().Timer1.enabled());
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() > 20; }));
     EXPECT_FALSE(p.journal.linkAlarm());
-    EXPECT_FALSE(p.Form1.LinkAlarmMark.visible());
+    EXPECT_FALSE(p.window<TForm1>().LinkAlarmMark.visible());
 
     sim.toggleSilence();
     ASSERT_TRUE(waitFor([&] { return p.journal.linkAlarm(); }));
-    EXPECT_TRUE(p.Form1.LinkAlarmMark.visible());
+    EXPECT_TRUE(p.window<TForm1>().LinkAlarmMark.visible());
     EXPECT_EQ(p.link.status(), "Нет связи");
     ASSERT_TRUE(waitFor([&] { return linkTones(run.speaker) >= 2; }));
     EXPECT_EQ(linkEvents(p.journal), std::vector<EventKind>{EventKind::LinkLost});
@@ -182,7 +185,7 @@ TEST(LinkAlarmThroughThePty, SilenceWhileMeasuringRaisesItAndRepliesEndIt) {
 
     sim.toggleSilence();
     ASSERT_TRUE(waitFor([&] { return !p.journal.linkAlarm(); }));
-    EXPECT_FALSE(p.Form1.LinkAlarmMark.visible());
+    EXPECT_FALSE(p.window<TForm1>().LinkAlarmMark.visible());
     EXPECT_EQ(p.link.status(), "Идёт обмен");
     EXPECT_EQ(linkEvents(p.journal),
               (std::vector<EventKind>{EventKind::LinkLost, EventKind::LinkBack}));
@@ -192,7 +195,7 @@ TEST(LinkAlarmThroughThePty, SilenceWhileMeasuringRaisesItAndRepliesEndIt) {
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() > ticks + 200; }));
     test::keepRunning(600);
     EXPECT_EQ(linkTones(run.speaker), tones);
-    run.dispatcher.runEvent([&] { p.Form1.N3Click(); });
+    run.dispatcher.runEvent([&] { p.window<TForm1>().N3Click(); });
     EXPECT_TRUE(run.boxView.texts.empty()) << run.boxView.texts.front();
     // The limit the operator set is kept beside the settings.
     EXPECT_EQ(readWholeFile(kLinkAlarmFileName), "1000\n");

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/Project1.h"
+#include "app/Unit1.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
 #include "platform/Errors.h"
@@ -164,11 +165,7 @@ TEST_F(SerialPty, ComPortWindowListsOpensAndSwitchesOffThroughTheSimulator) {
     startSimulator(constantWaves());
     // The window on this test's port and link, the other services faked.
     test::WindowHarness h;
-    const Services services{*port,   h.scheduler,  h.desktop, h.clock, h.speaker,          h.canvas,
-                            h.shell, h.dispatcher, h.picker,  h.fonts, h.pictures.services};
-    WindowContext ctx{state, services, h.windows, h.tick, h.alarmTick, h.detail,
-                      *link, h.chart,  h.journal, {},     {},          {}};
-    TForm2 form(ctx);
+    TForm2 form(h.contextWith({.port = &*port, .state = &state, .link = &*link}));
     form.Button1.click();
     const auto& names = form.ComboBox1.items();
     EXPECT_NE(std::find(names.begin(), names.end(), sim->portPath()), names.end());
@@ -290,10 +287,10 @@ struct ProgramOnPort {
         dispatcher.runEvent([&] { project.create(); });
     }
     void openAndStart(const std::string& path, int baudIndex) {
-        project.Form2.ComboBox1.setText(path);
-        project.Form2.ComboBox2.setItemIndex(baudIndex);
-        dispatcher.runEvent([&] { project.Form2.Button2Click(); });
-        dispatcher.runEvent([&] { project.Form1.N2Click(); });
+        project.window<TForm2>().ComboBox1.setText(path);
+        project.window<TForm2>().ComboBox2.setItemIndex(baudIndex);
+        dispatcher.runEvent([&] { project.window<TForm2>().Button2Click(); });
+        dispatcher.runEvent([&] { project.window<TForm1>().N2Click(); });
     }
 
     test::RecordingBoxes boxView;
@@ -322,10 +319,10 @@ TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator)
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= 20; }));
 
     sim->stop();
-    ASSERT_TRUE(waitFor([&] { return p.Form2.reconnecting(); }));
-    EXPECT_EQ(p.Form2.Edit1.text(), "Нет связи");
-    EXPECT_EQ(p.Form1.StatusBar1.panel(1).text, "Состояние: Нет связи");
-    EXPECT_FALSE(p.Form1.Timer1.enabled());
+    ASSERT_TRUE(waitFor([&] { return p.window<TForm2>().reconnecting(); }));
+    EXPECT_EQ(p.window<TForm2>().Edit1.text(), "Нет связи");
+    EXPECT_EQ(p.window<TForm1>().StatusBar1.panel(1).text, "Состояние: Нет связи");
+    EXPECT_FALSE(p.window<TForm1>().Timer1.enabled());
     keepRunning(3 * kReconnectIntervalMs + kReconnectIntervalMs / 2);
     ASSERT_EQ(boxView.texts.size(), 1u);
 
@@ -333,8 +330,8 @@ TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator)
     // polling resumes within one reconnect interval of the device's return, however slow
     // the machine is to start the device.
     int triesWhilePresent = 0;
-    auto tryReconnect = p.Form2.ReconnectTimer.onTimer;
-    p.Form2.ReconnectTimer.onTimer = [&] {
+    auto tryReconnect = p.window<TForm2>().ReconnectTimer.onTimer;
+    p.window<TForm2>().ReconnectTimer.onTimer = [&] {
         if (std::filesystem::exists(path)) ++triesWhilePresent;
         tryReconnect();
     };
@@ -345,14 +342,14 @@ TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator)
     SimulatorProcess again(ZEADC_SIM_PATH, options, SimulatorProcess::Log::None);
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= filed + 10; }));
     EXPECT_EQ(triesWhilePresent, 1);
-    EXPECT_TRUE(p.Form1.Timer1.enabled());
+    EXPECT_TRUE(p.window<TForm1>().Timer1.enabled());
     EXPECT_EQ(port->port(), path);
     EXPECT_EQ(port->baudIndex(), 12);
-    EXPECT_EQ(p.Form1.StatusBar1.panel(1).text, "Состояние: Идёт обмен");
+    EXPECT_EQ(p.window<TForm1>().StatusBar1.panel(1).text, "Состояние: Идёт обмен");
     ASSERT_TRUE(waitFor([&] { return p.state.RawCount[4] != 0; }));
     EXPECT_EQ(p.state.RawCount, (std::array<std::int32_t, 5>{101, 202, 303, 404, 1023}));
     EXPECT_EQ(boxView.texts.size(), 1u);
-    program.dispatcher.runEvent([&] { p.Form1.N3Click(); });
+    program.dispatcher.runEvent([&] { p.window<TForm1>().N3Click(); });
     port->close();
 }
 
@@ -367,13 +364,13 @@ TEST_F(SerialPty, AWriteOnALostLineRaisesOnlyTheLinkLostBox) {
 
     sim->stop();
     program.dispatcher.runEvent([&] { p.link.klu4i(); });
-    ASSERT_TRUE(waitFor([&] { return p.Form2.reconnecting(); }));
+    ASSERT_TRUE(waitFor([&] { return p.window<TForm2>().reconnecting(); }));
     ASSERT_EQ(program.boxView.texts.size(), 1u) << program.boxView.texts.front();
     const std::string& text = program.boxView.texts.front();
     EXPECT_NE(text.find("Связь с портом потеряна"), std::string::npos) << text;
     EXPECT_NE(text.find(sim->portPath()), std::string::npos) << text;
-    EXPECT_FALSE(p.Form1.Timer1.enabled());
-    program.dispatcher.runEvent([&] { p.Form2.Button1Click(); });
+    EXPECT_FALSE(p.window<TForm1>().Timer1.enabled());
+    program.dispatcher.runEvent([&] { p.window<TForm2>().Button1Click(); });
 }
 
 TEST_F(SerialPty, EveryBaudRateOfTheListOpens) {
@@ -466,14 +463,14 @@ TEST_F(SerialPty, AnAdapterThatComesBackUnderAnotherNameIsOpenedByItsStableName)
     Project1& p = program.project;
     program.openAndStart(plain, 12);
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= 10; }));
-    EXPECT_EQ(p.Form2.stableName(), stable);
+    EXPECT_EQ(p.window<TForm2>().stableName(), stable);
     EXPECT_EQ(readWholeFile(kPortMemoryFileName), plain + "\n115200\n" + stable + "\n");
 
     // udev removes the stable name with the device; the freed pseudo-terminal may well go
     // to the other device.
     sim->stop();
     fs::remove(stable);
-    ASSERT_TRUE(waitFor([&] { return p.Form2.reconnecting(); }));
+    ASSERT_TRUE(waitFor([&] { return p.window<TForm2>().reconnecting(); }));
     SimulatorProcess other(ZEADC_SIM_PATH, {});
     keepRunning(4 * kReconnectIntervalMs);
     EXPECT_FALSE(port->isOpen());
@@ -485,12 +482,12 @@ TEST_F(SerialPty, AnAdapterThatComesBackUnderAnotherNameIsOpenedByItsStableName)
     fs::create_symlink(now, stable);
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= filed + 10; }));
     EXPECT_EQ(port->port(), now);
-    EXPECT_EQ(p.Form2.ComboBox1.text(), now);
-    EXPECT_TRUE(p.Form1.Timer1.enabled());
+    EXPECT_EQ(p.window<TForm2>().ComboBox1.text(), now);
+    EXPECT_TRUE(p.window<TForm1>().Timer1.enabled());
     EXPECT_EQ(readWholeFile(kPortMemoryFileName), now + "\n115200\n" + stable + "\n");
     EXPECT_TRUE(other.log().empty());
     EXPECT_EQ(program.boxView.texts.size(), 1u);
-    program.dispatcher.runEvent([&] { p.Form1.N3Click(); });
+    program.dispatcher.runEvent([&] { p.window<TForm1>().N3Click(); });
     port->close();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// TFormJ, "Журнал событий": the day's events newest first, filtered by kind and by channel,
+// TFormJournal, "Журнал событий": the day's events newest first, filtered by kind and by channel,
 // and any earlier day's journal picked from the list of the working folder's files.
 // Today's list follows the journal as events come, while the window is shown.
 
@@ -22,19 +22,19 @@ class EventJournal;
 // The journal files of the folder, newest day first, their dates.
 std::vector<DateTime> journalDays(const std::string& folder = ".");
 
-class TFormJ : public FormWindow {
+class TFormJournal : public FormWindow {
   public:
     static constexpr int kWidth = 660;
     static constexpr int kHeight = 440;
     // The newest lines shown; the status bar says how many there are in all.
     static constexpr std::size_t kShownLines = 2000;
 
-    explicit TFormJ(WindowContext& ctx);
+    explicit TFormJournal(WindowContext& ctx);
 
     // Window.
+    void declare(Declarations& d) override;
     void wire() override;
     void create(const SettingsRecord*) override { FormCreate(); }
-    void offerCommands(CommandHandlers& commands) override;
     void colourUses(ColourUses& uses) override;
 
     void FormCreate();

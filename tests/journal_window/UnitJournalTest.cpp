@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "journal/EventJournal.h"
-#include "journal_window/UnitJ.h"
+#include "journal_window/UnitJournal.h"
 #include "platform/Conversions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -14,9 +14,9 @@ namespace {
 using test::at;
 using V = std::vector<std::string>;
 
-class UnitJTest : public ::testing::Test {
+class UnitJournalTest : public ::testing::Test {
   protected:
-    UnitJTest() {
+    UnitJournalTest() {
         setDecimalSeparator(',');
         h.clock.set(at(2008, 3, 15, 3, 0, 0));
         form.wire();
@@ -41,10 +41,10 @@ class UnitJTest : public ::testing::Test {
 
     test::TempWorkDir dir;
     test::WindowHarness h;
-    TFormJ form{h.ctx};
+    TFormJournal form{h.ctx};
 };
 
-TEST_F(UnitJTest, TodaysEventsNewestFirstThroughTheKindAndChannelFilters) {
+TEST_F(UnitJournalTest, TodaysEventsNewestFirstThroughTheKindAndChannelFilters) {
     noteDay();
     form.showJournal();
     ASSERT_TRUE(form.visible());
@@ -82,7 +82,7 @@ TEST_F(UnitJTest, TodaysEventsNewestFirstThroughTheKindAndChannelFilters) {
     }
 }
 
-TEST_F(UnitJTest, NewEventsComeOnTopWhileShownAndAreTakenInWhenShownAgain) {
+TEST_F(UnitJournalTest, NewEventsComeOnTopWhileShownAndAreTakenInWhenShownAgain) {
     form.showJournal();
     note(1, events::start(h.clock.now(), "COM2"));
     form.KindBox.setItemIndex(1);  // alarms only
@@ -97,7 +97,7 @@ TEST_F(UnitJTest, NewEventsComeOnTopWhileShownAndAreTakenInWhenShownAgain) {
                           "03:02:00  Канал 2: выше MAX 4, значение 5"}));
 }
 
-TEST_F(UnitJTest, AnEarlierDayIsOpenedFromItsFile) {
+TEST_F(UnitJournalTest, AnEarlierDayIsOpenedFromItsFile) {
     writeFileAtomic("Журнал_03.14.08.txt",
                     utf8ToCp1251("22:00:00 Программа запущена\r\n23:10:00 Канал 1: выше MAX 4, "
                                  "значение 7\r\n23:59:5"));
@@ -120,14 +120,14 @@ TEST_F(UnitJTest, AnEarlierDayIsOpenedFromItsFile) {
     EXPECT_EQ(shown().size(), 6u);
 }
 
-TEST_F(UnitJTest, OnlyTheNewestLinesAreShownAndTheCountSaysSo) {
+TEST_F(UnitJournalTest, OnlyTheNewestLinesAreShownAndTheCountSaysSo) {
     form.showJournal();
-    for (std::size_t i = 0; i < TFormJ::kShownLines + 5; ++i)
+    for (std::size_t i = 0; i < TFormJournal::kShownLines + 5; ++i)
         h.journal.note(JournalEvent{at(2008, 3, 15, 4, 0, 0), EventKind::Stop, 0, "Стоп"});
-    EXPECT_EQ(shown().size(), TFormJ::kShownLines);
-    EXPECT_EQ(form.StatusBar1.panel(0).text, "Событий: " + std::to_string(TFormJ::kShownLines + 5) +
-                                                 ", показаны последние " +
-                                                 std::to_string(TFormJ::kShownLines));
+    EXPECT_EQ(shown().size(), TFormJournal::kShownLines);
+    EXPECT_EQ(form.StatusBar1.panel(0).text,
+              "Событий: " + std::to_string(TFormJournal::kShownLines + 5) +
+                  ", показаны последние " + std::to_string(TFormJournal::kShownLines));
 }
 
 }  // namespace

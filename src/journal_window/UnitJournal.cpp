@@ -1,4 +1,4 @@
-#include "journal_window/UnitJ.h"
+#include "journal_window/UnitJournal.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Services.h"
 #include "window/ColourPush.h"
+#include "window/Declarations.h"
 
 namespace zeadc {
 
@@ -42,7 +43,8 @@ std::vector<DateTime> journalDays(const std::string& folder) {
     return days;
 }
 
-TFormJ::TFormJ(WindowContext& ctx) : FormWindow(ctx.windows, "FormJ", "Журнал событий"), ctx_(ctx) {
+TFormJournal::TFormJournal(WindowContext& ctx)
+    : FormWindow(ctx.windows, "FormJournal", "Журнал событий"), ctx_(ctx) {
     setBorderStyle(BorderStyle::Single);
     setFixedSize(kWidth, kHeight);
     layOut();
@@ -60,7 +62,7 @@ TFormJ::TFormJ(WindowContext& ctx) : FormWindow(ctx.windows, "FormJ", "Журн�
     onClose = [this] { hide(); };
 }
 
-void TFormJ::layOut() {
+void TFormJournal::layOut() {
     add(StatusBar1, nullptr, 0, 0, kWidth, kStatusBarHeight).setAlign(Align::Bottom);
     StatusBar1.setPanelWidths({kWidth});
     add(Label1, nullptr, 8, 12, 30, 13);
@@ -80,30 +82,37 @@ void TFormJ::layOut() {
     DayBox.setHint("Сегодня или день из файлов журнала в рабочей папке");
 }
 
-void TFormJ::wire() {
+void TFormJournal::wire() {
     added_ = ctx_.journal.subscribeEvents([this] { eventsAdded(); });
 }
 
-void TFormJ::offerCommands(CommandHandlers&) {}
+void TFormJournal::declare(Declarations& d) {
+    d.command({.name = "JournalClick",
+               .menu = "Измерения",
+               .menuItem = "Журнал событий",
+               .toolHint = "Журнал событий",
+               .glyph = "Journal",
+               .run = [this] { showJournal(); }});
+}
 
-void TFormJ::colourUses(ColourUses& uses) {
+void TFormJournal::colourUses(ColourUses& uses) {
     uses.push_back(backOfWindow());
 }
 
-void TFormJ::FormCreate() {
+void TFormJournal::FormCreate() {
     const DesktopSize screen = ctx_.services.desktop.size();
     placeLowCentre(screen.width, screen.height);
     applyColours(ctx_.state, *this);
     fillDays();
 }
 
-void TFormJ::showJournal() {
+void TFormJournal::showJournal() {
     fillDays();
     dayChosen();
     show();
 }
 
-void TFormJ::fillDays() {
+void TFormJournal::fillDays() {
     const DateTime today = ctx_.journal.now();
     days_.clear();
     std::vector<std::string> items{"Сегодня"};
@@ -120,7 +129,7 @@ void TFormJ::fillDays() {
     DayBox.onChange = [this] { dayChosen(); };
 }
 
-void TFormJ::dayChosen() {
+void TFormJournal::dayChosen() {
     dayEvents_.clear();
     if (!showingToday()) {
         const DateTime& day = days_.at(static_cast<std::size_t>(DayBox.itemIndex() - 1));
@@ -134,7 +143,7 @@ void TFormJ::dayChosen() {
     refilter();
 }
 
-bool TFormJ::passes(const JournalEvent& e) const {
+bool TFormJournal::passes(const JournalEvent& e) const {
     const int kind = std::max(0, KindBox.itemIndex());
     const auto& group = kKinds[static_cast<std::size_t>(kind)].group;
     if (group && groupOf(e.kind) != *group) return false;
@@ -142,7 +151,7 @@ bool TFormJ::passes(const JournalEvent& e) const {
     return channel == 0 || e.channel == channel;
 }
 
-void TFormJ::refilter() {
+void TFormJournal::refilter() {
     const std::vector<JournalEvent>& events = showingToday() ? ctx_.journal.today() : dayEvents_;
     std::vector<std::string> lines;
     matching_ = 0;
@@ -156,7 +165,7 @@ void TFormJ::refilter() {
     showCount();
 }
 
-void TFormJ::eventsAdded() {
+void TFormJournal::eventsAdded() {
     const std::vector<JournalEvent>& today = ctx_.journal.today();
     // Hidden, or showing another day: taken in when it is shown again.
     if (!visible() || !showingToday()) return;
@@ -173,7 +182,7 @@ void TFormJ::eventsAdded() {
     showCount();
 }
 
-void TFormJ::showCount() {
+void TFormJournal::showCount() {
     std::string text = "Событий: " + std::to_string(matching_);
     if (matching_ > Memo1.lines().size())
         text += ", показаны последние " + std::to_string(Memo1.lines().size());
