@@ -8,6 +8,7 @@
 #include "alarms/Unit8.h"
 #include "app/Unit1.h"
 #include "device/Unit2.h"
+#include "journal_window/UnitJournal.h"
 #include "outputs/Unit10.h"
 #include "platform/Files.h"
 
@@ -173,6 +174,30 @@ TEST_F(JournalWiring, ASettingsWriteThatFailsIsNotedOnce) {
     const auto errors = texts(EventGroup::Errors);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Ошибка записи настроек: ", 0), 0u) << errors[0];
+}
+
+TEST_F(JournalWiring, ItsCommandShowsTheDayAndItsButtonCoversNoOther) {
+    Project1& p = start();
+    run([&] { p.window<TForm1>().Panel4Click(); });
+    run(p.command("JournalClick"));
+    const TFormJournal& journal = p.window<TFormJournal>();
+    EXPECT_TRUE(journal.visible());
+    ASSERT_FALSE(journal.Memo1.lines().empty());
+    EXPECT_EQ(journal.Memo1.lines().front(), "12:00:00  Запись детализации включена");
+
+    // At the main window's least width the tool buttons stand apart.
+    TForm1& main = p.window<TForm1>();
+    const int least = main.minWidth();
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& b : main.ToolButtons) {
+        const int left =
+            b->rightMargin() > 0 ? least - b->rightMargin() - b->bounds().width : b->bounds().left;
+        spans.push_back({left, left + b->bounds().width});
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        EXPECT_GT(spans[i].first, spans[i - 1].second) << "button " << i;
+    EXPECT_EQ(least, 833 + 48) << "one tool button more than the seventeen";
 }
 
 }  // namespace
