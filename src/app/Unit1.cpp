@@ -180,6 +180,7 @@ void TForm1::layOut() {
         b->setVisible(false);
     }
     Button3.setHint("Перерисовка экрана");
+    layOutLinkAlarmMark();
 }
 
 void TForm1::layOutToolBar() {
@@ -247,17 +248,17 @@ void TForm1::layOutFieldPanel() {
         p->setBorderSingle(true);
         p->setBevelOuter(Bevel::Raised);
     }
-    layOutLinkAlarmMark();
 }
 
-// Large white capitals on red under the switches, seen across the room; shown only while
-// the converter is silent for longer than the alarm window allows.
+// Large white capitals on red over the chart's top left corner, under the time ruler, seen
+// across the room; shown only while the converter is silent for longer than the alarm
+// window allows.
 void TForm1::layOutLinkAlarmMark() {
-    add(LinkAlarmMark, &Panel2, 6, 268, 133, 34);
+    add(LinkAlarmMark, &Panel3, 8, 28, 260, 50);
     Font font;
     font.name = "Arial";
     font.size = 0;
-    font.pixelHeight = 22;
+    font.pixelHeight = 36;
     font.bold = true;
     font.color = kLinkAlarmMarkText;
     LinkAlarmMark.setFont(font);

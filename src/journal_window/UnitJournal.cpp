@@ -71,8 +71,8 @@ void TFormJournal::layOut() {
     add(KindBox, nullptr, 214, 8, 140, 21);
     add(Label3, nullptr, 368, 12, 36, 13);
     add(ChannelBox, nullptr, 406, 8, 110, 21);
-    add(Button1, nullptr, 570, 6, 75, 25);
-    add(Memo1, nullptr, 8, 38, kWidth - 16, 350);
+    add(Button1, nullptr, kWidth - 8 - 75, 6, 75, 25);
+    add(Memo1, nullptr, 8, 38, kWidth - 16, kHeight - kStatusBarHeight - 38 - 6);
     Font mono;
     mono.name = "Courier New";
     mono.size = 0;

@@ -24,7 +24,7 @@ std::vector<DateTime> journalDays(const std::string& folder = ".");
 
 class TFormJournal : public FormWindow {
   public:
-    static constexpr int kWidth = 660;
+    static constexpr int kWidth = 820;
     static constexpr int kHeight = 440;
     // The newest lines shown; the status bar says how many there are in all.
     static constexpr std::size_t kShownLines = 2000;
