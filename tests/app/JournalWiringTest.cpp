@@ -7,6 +7,7 @@
 #include "alarms/LinkAlarm.h"
 #include "alarms/Unit8.h"
 #include "app/Unit1.h"
+#include "detail_log/DetailFile.h"
 #include "device/Unit2.h"
 #include "journal_window/UnitJournal.h"
 #include "outputs/Unit10.h"
@@ -174,6 +175,20 @@ TEST_F(JournalWiring, ASettingsWriteThatFailsIsNotedOnce) {
     const auto errors = texts(EventGroup::Errors);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Ошибка записи настроек: ", 0), 0u) << errors[0];
+}
+
+TEST_F(JournalWiring, ADetailWriteThatFailsIsNotedOnceHoweverOftenItIsTried) {
+    std::filesystem::create_directory(detailFileName(clock.now()));  // a folder in its place
+    Project1& p = start();
+    run([&] { p.window<TForm1>().Panel4Click(); });
+    run([&] { p.window<TForm1>().N23Click(); });
+    scheduler.advance(3000);
+    run([&] { p.window<TForm1>().N3Click(); });  // waits for the writer: its failure is told
+    scheduler.advance(3000);
+    ASSERT_FALSE(boxView.texts.empty());
+    const auto errors = texts(EventGroup::Errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Ошибка записи детализации: ", 0), 0u) << errors[0];
 }
 
 TEST_F(JournalWiring, ItsCommandShowsTheDayAndItsButtonCoversNoOther) {
