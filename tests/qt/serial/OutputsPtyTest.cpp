@@ -42,18 +42,16 @@ std::vector<std::string> outputLines(const std::vector<std::string>& log) {
     return out;
 }
 
-TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
-    setDecimalSeparator(',');
-    test::TempWorkDir dir;
-    // Channel 1 climbs 0..1023 and wraps; the others stay low.
-    SimulatorProcess sim(ZEADC_SIM_PATH,
-                         {"--wave", "1=ramp:2", "--wave", "2=const:0", "--wave", "3=const:0",
-                          "--wave", "4=const:0", "--wave", "5=const:0"});
+// The program on the simulator's port with Qt's timers and the real clock.
+struct ProgramOnPty {
+    explicit ProgramOnPty(const SimulatorProcess& sim) : port({sim.folder()}) {
+        dispatcher.runEvent([&] { p.create(); });
+    }
     test::RecordingBoxes boxView;
-    MessageBoxes boxes(boxView);
-    EventDispatcher dispatcher(boxes);
-    QtTimerEngine timers(dispatcher);
-    QtSerialPort port({sim.folder()});
+    MessageBoxes boxes{boxView};
+    EventDispatcher dispatcher{boxes};
+    QtTimerEngine timers{dispatcher};
+    QtSerialPort port;
     FixedDesktop desktop;
     SystemClock clock;
     test::RecordingSpeaker speaker;
@@ -62,9 +60,22 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     test::ScriptedPicker picker;
     test::ScriptedFonts fonts;
     test::FakePictureServices pictures;
-    Project1 p(Services{port, timers, desktop, clock, speaker, canvas, shell, dispatcher, picker,
-                        fonts, pictures.services});
-    dispatcher.runEvent([&] { p.create(); });
+    Project1 p{Services{port, timers, desktop, clock, speaker, canvas, shell, dispatcher, picker,
+                        fonts, pictures.services}};
+};
+
+TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
+    setDecimalSeparator(',');
+    test::TempWorkDir dir;
+    // Channel 1 climbs 0..1023 and wraps; the others stay low.
+    SimulatorProcess sim(ZEADC_SIM_PATH,
+                         {"--wave", "1=ramp:2", "--wave", "2=const:0", "--wave", "3=const:0",
+                          "--wave", "4=const:0", "--wave", "5=const:0"});
+    ProgramOnPty run(sim);
+    Project1& p = run.p;
+    QtSerialPort& port = run.port;
+    EventDispatcher& dispatcher = run.dispatcher;
+    const test::RecordingBoxes& boxView = run.boxView;
 
     p.window<TForm10>().OnEdit[0].setText("5");
     p.window<TForm10>().OffEdit[0].setText("3");
@@ -123,28 +134,6 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     EXPECT_TRUE(boxView.texts.empty()) << boxView.texts.front();
     dispatcher.runEvent([&] { p.window<TForm1>().N3Click(); });
 }
-
-// The program on the simulator's port with Qt's timers and the real clock.
-struct ProgramOnPty {
-    explicit ProgramOnPty(const SimulatorProcess& sim) : port({sim.folder()}) {
-        dispatcher.runEvent([&] { p.create(); });
-    }
-    test::RecordingBoxes boxView;
-    MessageBoxes boxes{boxView};
-    EventDispatcher dispatcher{boxes};
-    QtTimerEngine timers{dispatcher};
-    QtSerialPort port;
-    FixedDesktop desktop;
-    SystemClock clock;
-    test::RecordingSpeaker speaker;
-    test::RecordingCanvas canvas;
-    test::FakeShell shell;
-    test::ScriptedPicker picker;
-    test::ScriptedFonts fonts;
-    test::FakePictureServices pictures;
-    Project1 p{Services{port, timers, desktop, clock, speaker, canvas, shell, dispatcher, picker,
-                        fonts, pictures.services}};
-};
 
 int linkTones(const test::RecordingSpeaker& speaker) {
     int n = 0;
