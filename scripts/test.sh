@@ -62,7 +62,7 @@ part "TSan build" configure_and_build build-tsan detail_log_test journal_test pl
   -DCMAKE_BUILD_TYPE=Debug -DZEADC_QT=OFF -DZEADC_BENCHMARKS=OFF -DZEADC_TSAN=ON \
   -DCMAKE_UNITY_BUILD=ON
 part "TSan tests" env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir build-tsan -j "$jobs" --timeout 600 -L 'detail_log|journal|platform'
+  ctest --test-dir build-tsan -j "$jobs" --timeout 600 -L '^(detail_log|journal|platform)$'
 
 echo
 echo "How long each part took:"
