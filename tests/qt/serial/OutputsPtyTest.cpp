@@ -19,12 +19,10 @@
 #include "platform/Files.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
-#include "support/Fakes.h"
-#include "support/PictureFakes.h"
 #include "support/QtEventLoop.h"
-#include "support/RecordingCanvas.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempWorkDir.h"
+#include "support/WholeProgram.h"
 
 namespace zeadc {
 namespace {
@@ -42,28 +40,6 @@ std::vector<std::string> outputLines(const std::vector<std::string>& log) {
     return out;
 }
 
-// The program on the simulator's port with Qt's timers and the real clock.
-struct ProgramOnPty {
-    explicit ProgramOnPty(const SimulatorProcess& sim) : port({sim.folder()}) {
-        dispatcher.runEvent([&] { p.create(); });
-    }
-    test::RecordingBoxes boxView;
-    MessageBoxes boxes{boxView};
-    EventDispatcher dispatcher{boxes};
-    QtTimerEngine timers{dispatcher};
-    QtSerialPort port;
-    FixedDesktop desktop;
-    SystemClock clock;
-    test::RecordingSpeaker speaker;
-    test::RecordingCanvas canvas;
-    test::FakeShell shell;
-    test::ScriptedPicker picker;
-    test::ScriptedFonts fonts;
-    test::FakePictureServices pictures;
-    Project1 p{Services{port, timers, desktop, clock, speaker, canvas, shell, dispatcher, picker,
-                        fonts, pictures.services}};
-};
-
 TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     setDecimalSeparator(',');
     test::TempWorkDir dir;
@@ -71,11 +47,14 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     SimulatorProcess sim(ZEADC_SIM_PATH,
                          {"--wave", "1=ramp:2", "--wave", "2=const:0", "--wave", "3=const:0",
                           "--wave", "4=const:0", "--wave", "5=const:0"});
-    ProgramOnPty run(sim);
-    Project1& p = run.p;
-    QtSerialPort& port = run.port;
-    EventDispatcher& dispatcher = run.dispatcher;
-    const test::RecordingBoxes& boxView = run.boxView;
+    test::WholeProgram program;
+    QtTimerEngine timers(program.dispatcher);
+    QtSerialPort port({sim.folder()});
+    SystemClock clock;
+    const test::ProgramEnd end{program};
+    Project1& p = program.start({.port = &port, .timers = &timers, .clock = &clock});
+    EventDispatcher& dispatcher = program.dispatcher;
+    test::RecordingBoxes& boxView = program.boxView;
 
     p.window<TForm10>().OnEdit[0].setText("5");
     p.window<TForm10>().OffEdit[0].setText("3");
@@ -152,40 +131,46 @@ TEST(LinkAlarmThroughThePty, SilenceWhileMeasuringRaisesItAndRepliesEndIt) {
     setDecimalSeparator(',');
     test::TempWorkDir dir;
     SimulatorProcess sim(ZEADC_SIM_PATH, {}, SimulatorProcess::Log::None);
-    ProgramOnPty run(sim);
-    Project1& p = run.p;
+    test::WholeProgram program;
+    QtTimerEngine timers(program.dispatcher);
+    QtSerialPort port({sim.folder()});
+    SystemClock clock;
+    const test::ProgramEnd end{program};
+    Project1& p = program.start({.port = &port, .timers = &timers, .clock = &clock});
+    EventDispatcher& dispatcher = program.dispatcher;
+    TForm1& main = p.window<TForm1>();
     p.window<TForm8>().LinkLimitEdit.typeText("1");
     p.window<TForm8>().SpeakerBox[2].setChecked(true);
-    run.port.setPort(sim.portPath());
-    run.port.open();
-    run.dispatcher.runEvent([&] { p.window<TForm1>().N2Click(); });
-    ASSERT_TRUE(p.window<TForm1>().Timer1.enabled());
+    port.setPort(sim.portPath());
+    port.open();
+    dispatcher.runEvent([&] { main.N2Click(); });
+    ASSERT_TRUE(main.Timer1.enabled());
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() > 20; }));
     EXPECT_FALSE(p.journal.linkAlarm());
-    EXPECT_FALSE(p.window<TForm1>().LinkAlarmMark.visible());
+    EXPECT_FALSE(main.LinkAlarmMark.visible());
 
     sim.toggleSilence();
     ASSERT_TRUE(waitFor([&] { return p.journal.linkAlarm(); }));
-    EXPECT_TRUE(p.window<TForm1>().LinkAlarmMark.visible());
+    EXPECT_TRUE(main.LinkAlarmMark.visible());
     EXPECT_EQ(p.link.status(), "Нет связи");
-    ASSERT_TRUE(waitFor([&] { return linkTones(run.speaker) >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return linkTones(program.speaker) >= 2; }));
     EXPECT_EQ(linkEvents(p.journal), std::vector<EventKind>{EventKind::LinkLost});
     EXPECT_NE(p.journal.today().back().text.find(sim.portPath()), std::string::npos);
 
     sim.toggleSilence();
     ASSERT_TRUE(waitFor([&] { return !p.journal.linkAlarm(); }));
-    EXPECT_FALSE(p.window<TForm1>().LinkAlarmMark.visible());
+    EXPECT_FALSE(main.LinkAlarmMark.visible());
     EXPECT_EQ(p.link.status(), "Идёт обмен");
     EXPECT_EQ(linkEvents(p.journal),
               (std::vector<EventKind>{EventKind::LinkLost, EventKind::LinkBack}));
-    // No tone of its own once it ended: the next ticks sound nothing of the link.
-    const int tones = linkTones(run.speaker);
-    const auto ticks = p.link.repliesFiled();
-    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() > ticks + 200; }));
+    // No tone of the link once it ended, through the next alarm ticks.
+    const int tones = linkTones(program.speaker);
+    const auto replies = p.link.repliesFiled();
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() > replies + 200; }));
     test::keepRunning(600);
-    EXPECT_EQ(linkTones(run.speaker), tones);
-    run.dispatcher.runEvent([&] { p.window<TForm1>().N3Click(); });
-    EXPECT_TRUE(run.boxView.texts.empty()) << run.boxView.texts.front();
+    EXPECT_EQ(linkTones(program.speaker), tones);
+    dispatcher.runEvent([&] { main.N3Click(); });
+    EXPECT_TRUE(program.boxView.texts.empty()) << program.boxView.texts.front();
     // The limit the operator set is kept beside the settings.
     EXPECT_EQ(readWholeFile(kLinkAlarmFileName), "1000\n");
 }
