@@ -29,12 +29,21 @@ void EventJournal::start() {
     const DateTime now = clock_.now();
     day_ = now;
     const std::string path = journalFileName(now);
-    repairJournalEnd(path);
-    const std::optional<DateTime> unclosed = unclosedRun();
-    if (fileExists(path)) today_ = parseJournalFile(readWholeFile(path), now);
+    // A journal that cannot be read still takes the events of this run: they wait in
+    // memory until the file can be appended to.
+    std::optional<std::string> unreadable;
+    std::optional<DateTime> unclosed;
+    try {
+        repairJournalEnd(path);
+        unclosed = unclosedRun();
+        if (fileExists(path)) today_ = parseJournalFile(readWholeFile(path), now);
+    } catch (const FileError& e) {
+        unreadable = e.what();
+    }
     running_ = true;
     if (unclosed) note(events::endedWithoutClosing(now, *unclosed));
     note(events::programStarted(now));
+    if (unreadable) throw FileError(*unreadable);
 }
 
 bool EventJournal::end() {

@@ -31,7 +31,8 @@ class EventJournal {
     EventJournal& operator=(const EventJournal&) = delete;
 
     // At start-up: mends a torn last line of today's file, takes in today's events, notes
-    // "ended without closing" when the newest journal ends mid-run, then the start.
+    // "ended without closing" when the newest journal ends mid-run, then the start. Throws
+    // FileError, after noting the start, when a journal cannot be read.
     void start();
     // At exit: notes the end and waits until every line is on the disk.
     bool end();

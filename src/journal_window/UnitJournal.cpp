@@ -93,6 +93,13 @@ void TFormJournal::declare(Declarations& d) {
                .toolHint = "Журнал событий",
                .glyph = "Journal",
                .run = [this] { showJournal(); }});
+    // Twice a second: a file that cannot be appended to is said in a box, which counts each
+    // new batch of events it holds back.
+    d.tickStep("alarmTick.done", [this] { reportWriteErrors(); });
+}
+
+void TFormJournal::reportWriteErrors() {
+    for (const std::string& message : ctx_.journal.takeErrors()) ctx_.report(message);
 }
 
 void TFormJournal::colourUses(ColourUses& uses) {

@@ -41,6 +41,8 @@ class TFormJournal : public FormWindow {
     // The command: the list of days read afresh, today's events shown.
     void showJournal();
     void Button1Click() { hide(); }  // "ОК"
+    // The journal file's failures since the last tick, in the error box.
+    void reportWriteErrors();
 
     Label Label1{"Label1", "День"};
     ComboBox DayBox{"ComboBox1"};

@@ -191,6 +191,30 @@ TEST_F(JournalWiring, ADetailWriteThatFailsIsNotedOnceHoweverOftenItIsTried) {
     EXPECT_EQ(errors[0].rfind("Ошибка записи детализации: ", 0), 0u) << errors[0];
 }
 
+TEST_F(JournalWiring, AJournalThatCannotBeWrittenKeepsTheEventsAndWritesThemWhenItCan) {
+    const std::string day = journalFileName(clock.now());
+    std::filesystem::create_directory(day);  // a folder in its place
+    Project1& p = start();
+    run([&] { p.window<TForm1>().Panel4Click(); });
+    ASSERT_TRUE(p.journal.writer().flush() == false);
+    scheduler.advance(500);  // the alarm tick says so
+    ASSERT_FALSE(boxView.texts.empty());
+    EXPECT_NE(boxView.texts.back().find("не удаётся дописать"), std::string::npos)
+        << boxView.texts.back();
+    EXPECT_EQ(p.journal.writer().held(), 2u);
+    const auto shown = boxView.texts.size();
+    scheduler.advance(5000);
+    EXPECT_EQ(boxView.texts.size(), shown) << "nothing new held back, nothing new said";
+
+    std::filesystem::remove(day);
+    run([&] { p.window<TForm1>().Panel4Click(); });
+    ASSERT_TRUE(p.journal.writer().flush());
+    EXPECT_EQ(p.journal.writer().held(), 0u);
+    EXPECT_EQ(readWholeFile(day), utf8ToCp1251("12:00:00 Программа запущена\r\n"
+                                               "12:00:00 Запись детализации включена\r\n"
+                                               "12:00:00 Запись детализации выключена\r\n"));
+}
+
 TEST_F(JournalWiring, ItsCommandShowsTheDayAndItsButtonCoversNoOther) {
     Project1& p = start();
     run([&] { p.window<TForm1>().Panel4Click(); });
