@@ -35,8 +35,8 @@ void EventJournal::start() {
     std::optional<DateTime> unclosed;
     try {
         repairJournalEnd(path);
-        unclosed = unclosedRun();
         if (fileExists(path)) today_ = parseJournalFile(readWholeFile(path), now);
+        unclosed = unclosedRun(now);
     } catch (const FileError& e) {
         unreadable = e.what();
     }
@@ -52,7 +52,7 @@ bool EventJournal::end() {
     return writer_.flush();
 }
 
-std::optional<DateTime> EventJournal::unclosedRun() const {
+std::optional<DateTime> EventJournal::unclosedRun(const DateTime& today) const {
     // The newest journal in the folder by the date in its name.
     std::optional<DateTime> newest;
     std::string newestName;
@@ -64,7 +64,10 @@ std::optional<DateTime> EventJournal::unclosedRun() const {
         newest = date, newestName = name;
     }
     if (!newest) return std::nullopt;
-    const std::vector<JournalEvent> events = parseJournalFile(readWholeFile(newestName), *newest);
+    // Today's is read already.
+    std::vector<JournalEvent> earlier;
+    if (!sameDay(*newest, today)) earlier = parseJournalFile(readWholeFile(newestName), *newest);
+    const std::vector<JournalEvent>& events = sameDay(*newest, today) ? today_ : earlier;
     if (events.empty() || events.back().kind == EventKind::ProgramEnded) return std::nullopt;
     return events.back().time;
 }

@@ -68,7 +68,7 @@ class EventJournal {
     void keepToday(const DateTime& t);
     // The time of the last event of the newest journal before today's start, when that
     // journal ends mid-run.
-    std::optional<DateTime> unclosedRun() const;
+    std::optional<DateTime> unclosedRun(const DateTime& today) const;
 
     const Clock& clock_;
     EventRules rules_;

@@ -55,8 +55,9 @@ void syncFolderOf(const std::string& path) {
 }  // namespace
 
 struct JournalWriter::Open {
-    explicit Open(int descriptor) : fd(descriptor) {}
+    explicit Open(int descriptor) : fd(descriptor), openError(descriptor < 0 ? errno : 0) {}
     Fd fd;
+    int openError;
     bool dirty = false;
     bool folderUnsynced = false;  // the file is new: its name is not on the disk yet
 };
@@ -127,7 +128,7 @@ bool JournalWriter::writeHeld(std::unique_lock<std::mutex>& lock) {
         }
         lock.unlock();
         Open& file = fileFor(path);
-        const int error = file.fd.get() < 0 ? errno : appendWhole(file.fd.get(), bytes);
+        const int error = file.fd.get() < 0 ? file.openError : appendWhole(file.fd.get(), bytes);
         if (error == 0) file.dirty = true;
         lock.lock();
         if (error == 0) {
