@@ -145,6 +145,36 @@ TEST_F(JournalWiring, TheLinkAlarmShowsItsMarkAndSoundsAfterTheChannelsTones) {
               "Связь с АЦП восстановлена: порт ttyUSB0, без связи 0:00:03,5");
 }
 
+TEST_F(JournalWiring, APortLostWhileMeasuringKeepsTheAlarmUntilTheConverterAnswersAgain) {
+    Project1& p = start();
+    openPort(p);
+    run([&] { p.window<TForm1>().N2Click(); });
+    port.arrive(std::string("\x01\x02", 2));
+    alarmTick();
+    // The adapter is pulled: measuring stops, and the port is tried again.
+    port.close();
+    port.openError = "Попытка открыть несуществующий COM-порт";
+    run([&] { port.onLineError("Связь с портом потеряна"); });
+    ASSERT_TRUE(p.window<TForm2>().reconnecting());
+    for (int i = 0; i < 5; ++i) alarmTick();
+    EXPECT_TRUE(p.journal.linkAlarm());
+    EXPECT_TRUE(p.window<TForm1>().LinkAlarmMark.visible());
+
+    port.openError.clear();
+    alarmTick();  // reopened on the way, measuring again, no reply yet
+    ASSERT_TRUE(p.window<TForm1>().Timer1.enabled());
+    EXPECT_TRUE(p.journal.linkAlarm());
+    port.arrive(std::string("\x01\x02", 2));
+    alarmTick();
+    EXPECT_FALSE(p.journal.linkAlarm());
+    const auto link = texts(EventGroup::Link);
+    ASSERT_GE(link.size(), 5u);
+    EXPECT_EQ(link[1].rfind("Порт ttyUSB0 закрыт: Связь с портом потеряна", 0), 0u) << link[1];
+    EXPECT_EQ(link[2], "Нет связи с АЦП: порт ttyUSB0, нет ответа дольше 2 с");
+    EXPECT_EQ(link[3], "Порт ttyUSB0 открыт, скорость 9600");
+    EXPECT_EQ(link.back(), "Связь с АЦП восстановлена: порт ttyUSB0, без связи 0:00:03,5");
+}
+
 TEST_F(JournalWiring, TheLimitIsKeptInItsOwnFileAndAStrangeFileLeavesTwoSeconds) {
     const struct {
         const char* file;  // nullptr: none
