@@ -10,6 +10,7 @@
 #include "detail_log/UnitDet.h"
 #include "device/Unit2.h"
 #include "formula/UnitFX.h"
+#include "history/UnitHistory.h"
 #include "journal_window/UnitJournal.h"
 #include "outputs/Unit10.h"
 #include "pictures/Unit4.h"
@@ -49,6 +50,7 @@ void Project1::buildWindows() {
     build<TForm10>();
     build<TFormFX>();
     build<TFormDet>();
+    build<TFormHistory>();
     build<TFormJournal>();
 }
 

@@ -266,7 +266,8 @@ TEST_F(JournalWiring, ItsCommandShowsTheDayAndItsButtonCoversNoOther) {
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i)
         EXPECT_GT(spans[i].first, spans[i - 1].second) << "button " << i;
-    EXPECT_EQ(least, 833 + 48) << "one tool button more than the seventeen";
+    EXPECT_EQ(least, 833 + 48 * static_cast<int>(main.ToolButtons.size() - 17))
+        << "48 pixels for each tool button more than the seventeen";
 }
 
 }  // namespace
