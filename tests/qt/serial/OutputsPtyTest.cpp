@@ -40,6 +40,18 @@ std::vector<std::string> outputLines(const std::vector<std::string>& log) {
     return out;
 }
 
+// The whole program on the simulator's port, with Qt's timers and the system clock; it
+// ends before the parts it runs on.
+struct OnThePty {
+    explicit OnThePty(const SimulatorProcess& sim) : port({sim.folder()}) {}
+    test::WholeProgram program;
+    QtTimerEngine timers{program.dispatcher};
+    QtSerialPort port;
+    SystemClock clock;
+    const test::ProgramEnd end{program};
+    Project1& project = program.start({.port = &port, .timers = &timers, .clock = &clock});
+};
+
 TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     setDecimalSeparator(',');
     test::TempWorkDir dir;
@@ -47,12 +59,10 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     SimulatorProcess sim(ZEADC_SIM_PATH,
                          {"--wave", "1=ramp:2", "--wave", "2=const:0", "--wave", "3=const:0",
                           "--wave", "4=const:0", "--wave", "5=const:0"});
-    test::WholeProgram program;
-    QtTimerEngine timers(program.dispatcher);
-    QtSerialPort port({sim.folder()});
-    SystemClock clock;
-    const test::ProgramEnd end{program};
-    Project1& p = program.start({.port = &port, .timers = &timers, .clock = &clock});
+    OnThePty run(sim);
+    test::WholeProgram& program = run.program;
+    QtSerialPort& port = run.port;
+    Project1& p = run.project;
     EventDispatcher& dispatcher = program.dispatcher;
     test::RecordingBoxes& boxView = program.boxView;
 
@@ -131,12 +141,10 @@ TEST(LinkAlarmThroughThePty, SilenceWhileMeasuringRaisesItAndRepliesEndIt) {
     setDecimalSeparator(',');
     test::TempWorkDir dir;
     SimulatorProcess sim(ZEADC_SIM_PATH, {}, SimulatorProcess::Log::None);
-    test::WholeProgram program;
-    QtTimerEngine timers(program.dispatcher);
-    QtSerialPort port({sim.folder()});
-    SystemClock clock;
-    const test::ProgramEnd end{program};
-    Project1& p = program.start({.port = &port, .timers = &timers, .clock = &clock});
+    OnThePty run(sim);
+    test::WholeProgram& program = run.program;
+    QtSerialPort& port = run.port;
+    Project1& p = run.project;
     EventDispatcher& dispatcher = program.dispatcher;
     TForm1& main = p.window<TForm1>();
     p.window<TForm8>().LinkLimitEdit.typeText("1");
