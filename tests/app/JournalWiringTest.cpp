@@ -175,6 +175,28 @@ TEST_F(JournalWiring, APortLostWhileMeasuringKeepsTheAlarmUntilTheConverterAnswe
     EXPECT_EQ(link.back(), "Связь с АЦП восстановлена: порт ttyUSB0, без связи 0:00:03,5");
 }
 
+TEST_F(JournalWiring, EmulationStartedWhileThePortIsTriedAgainRaisesNoLinkAlarm) {
+    Project1& p = start();
+    openPort(p);
+    run([&] { p.window<TForm1>().N2Click(); });
+    port.arrive(std::string("\x01\x02", 2));
+    alarmTick();
+    port.close();
+    port.openError = "Попытка открыть несуществующий COM-порт";
+    run([&] { port.onLineError("Связь с портом потеряна"); });
+    for (int i = 0; i < 5; ++i) alarmTick();
+    ASSERT_TRUE(p.journal.linkAlarm());
+    // The operator turns to the emulation: nothing waits for the converter any more, and
+    // the port coming back does not start measuring.
+    run([&] { p.window<TForm1>().N23Click(); });
+    ASSERT_TRUE(p.window<TForm2>().reconnecting());
+    for (int i = 0; i < 6; ++i) alarmTick();
+    EXPECT_FALSE(p.journal.linkAlarm());
+    EXPECT_FALSE(p.window<TForm1>().LinkAlarmMark.visible());
+    EXPECT_EQ(texts(EventGroup::Link).back().rfind("Ожидание ответа АЦП прекращено", 0), 0u)
+        << texts(EventGroup::Link).back();
+}
+
 TEST_F(JournalWiring, TheLimitIsKeptInItsOwnFileAndAStrangeFileLeavesTwoSeconds) {
     const struct {
         const char* file;  // nullptr: none
