@@ -216,6 +216,9 @@ TEST_F(JournalWiring, TheLimitIsKeptInItsOwnFileAndAStrangeFileLeavesTwoSeconds)
     EXPECT_EQ(p.window<TForm8>().linkLimitMs(), 700);
     p.window<TForm8>().LinkLimitEdit.typeText("нет");
     EXPECT_EQ(p.window<TForm8>().linkLimitMs(), 2000);
+    // Less than a millisecond would sound between any two replies.
+    p.window<TForm8>().LinkLimitEdit.typeText("0,0004");
+    EXPECT_EQ(p.window<TForm8>().linkLimitMs(), 2000);
 }
 
 TEST_F(JournalWiring, ASettingsWriteThatFailsIsNotedOnce) {
