@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <random>
@@ -183,6 +184,36 @@ TEST_F(JournalFault, AFullDiskKeepsTheEventsInMemoryAndWritesThemWhenItCan) {
         for (int i = 0; i < 6; ++i) all += journalLineBytes(numbered(i));
         return readWholeFile(kDay) == all ? 0 : 19;
     });
+}
+
+TEST_F(JournalFault, LinesHeldBackTakeNoMoreMemoryThanTheirBound) {
+    const std::size_t line = journalLineBytes(numbered(0)).size();
+    JournalWriter writer(JournalWriter::Options{.syncEvery = std::chrono::milliseconds(1000),
+                                                .retryEvery = std::chrono::hours(1),
+                                                .heldLimitBytes = 3 * line});
+    std::filesystem::create_directory(kDay);  // a folder in its place: no line can be written
+    for (int i = 0; i < 10; ++i) writer.post(kDay, journalLineBytes(numbered(i)));
+    EXPECT_FALSE(writer.flush());
+    EXPECT_EQ(writer.held(), 3u);
+    EXPECT_EQ(writer.stats().dropped, 7u);
+    const auto errors = writer.takeErrors();
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& e) {
+                                return e.find("всю отведённую им память") != std::string::npos;
+                            }),
+              1)
+        << "the bound is said once";
+    EXPECT_GE(errors.size(), 2u) << "and the failure";
+
+    std::filesystem::remove(kDay);
+    ASSERT_TRUE(writer.flush());
+    EXPECT_EQ(writer.held(), 0u);
+    // Room again once the held lines are written.
+    writer.post(kDay, journalLineBytes(numbered(10)));
+    ASSERT_TRUE(writer.flush());
+    EXPECT_EQ(readWholeFile(kDay), journalLineBytes(numbered(0)) + journalLineBytes(numbered(1)) +
+                                       journalLineBytes(numbered(2)) +
+                                       journalLineBytes(numbered(10)));
 }
 
 TEST_F(JournalFault, AProcessKilledAtAnyMomentLosesAtMostTheLastSecondAndNoLineIsTorn) {
