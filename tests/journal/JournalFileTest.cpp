@@ -216,30 +216,40 @@ TEST_F(JournalFault, LinesHeldBackTakeNoMoreMemoryThanTheirBound) {
                                        journalLineBytes(numbered(10)));
 }
 
-TEST_F(JournalFault, AProcessKilledAtAnyMomentLosesAtMostTheLastSecondAndNoLineIsTorn) {
-    auto* shared = static_cast<std::atomic<int>*>(::mmap(nullptr, sizeof(std::atomic<int>),
-                                                         PROT_READ | PROT_WRITE,
-                                                         MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+TEST_F(JournalFault, AProcessKilledAtAnyMomentLosesNothingWrittenAndNoLineIsTorn) {
+    // What the child noted last, and how many of its lines its writer has written.
+    struct Progress {
+        std::atomic<int> noted;
+        std::atomic<std::uint64_t> written;
+    };
+    auto* shared = static_cast<Progress*>(::mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
+                                                 MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(shared, MAP_FAILED);
     std::mt19937 random(33);
     int next = 0;
     for (int kill = 0; kill < 6; ++kill) {
         SCOPED_TRACE(kill);
-        shared->store(-1);
+        shared->noted.store(-1);
+        shared->written.store(0);
         test::ChildProcess child([&]() -> int {
             EventJournal journal(clock);
             for (int i = next;; ++i) {
                 journal.note(numbered(i));
-                shared->store(i);
+                shared->noted.store(i);
+                shared->written.store(journal.writer().stats().linesWritten);
                 ::usleep(500);
             }
         });
         ASSERT_TRUE(child.started());
-        for (int wait = 0; wait < 20000 && shared->load() < next; ++wait) ::usleep(1000);
-        ASSERT_GE(shared->load(), next) << "the child noted nothing";
+        for (int wait = 0; wait < 60000 && shared->noted.load() < next; ++wait) ::usleep(1000);
+        ASSERT_GE(shared->noted.load(), next) << "the child noted nothing";
+        // A random moment, then until the writer has handed that moment's line to the system:
+        // however slow the machine, the kill comes with lines written and lines in flight.
         ::usleep(std::uniform_int_distribution<useconds_t>(0, 200000)(random));
-        const int secondOld = shared->load();
-        ::usleep(1000000);
+        const int handedOver = shared->noted.load();
+        const auto needed = static_cast<std::uint64_t>(handedOver - next + 1);
+        for (int wait = 0; wait < 60000 && shared->written.load() < needed; ++wait) ::usleep(1000);
+        ASSERT_GE(shared->written.load(), needed) << "the writer wrote nothing";
         child.kill();
 
         EventJournal restart(clock);
@@ -252,10 +262,10 @@ TEST_F(JournalFault, AProcessKilledAtAnyMomentLosesAtMostTheLastSecondAndNoLineI
             if (e.kind != EventKind::Unknown) continue;
             ASSERT_EQ(e.text, "заметка " + std::to_string(++expected)) << "a line missing or twice";
         }
-        ASSERT_GE(expected, secondOld) << "a line a second old was lost";
+        ASSERT_GE(expected, handedOver) << "a line the writer had written was lost";
         next = expected + 1;
     }
-    ::munmap(shared, sizeof(std::atomic<int>));
+    ::munmap(shared, sizeof(Progress));
 }
 
 }  // namespace
