@@ -197,6 +197,22 @@ TEST_F(JournalWiring, EmulationStartedWhileThePortIsTriedAgainRaisesNoLinkAlarm)
         << texts(EventGroup::Link).back();
 }
 
+TEST_F(JournalWiring, APortTheOperatorSwitchesOffWhileMeasuringRaisesNoLinkAlarm) {
+    Project1& p = start();
+    openPort(p);
+    p.window<TForm8>().SpeakerBox[0].setChecked(true);
+    run([&] { p.window<TForm1>().N2Click(); });
+    port.arrive(std::string("\x01\x02", 2));
+    alarmTick();
+    run([&] { p.window<TForm2>().Button1Click(); });
+    ASSERT_FALSE(p.window<TForm2>().reconnecting());
+    speaker.tones.clear();
+    for (int i = 0; i < 8; ++i) alarmTick();
+    EXPECT_FALSE(p.journal.linkAlarm());
+    EXPECT_FALSE(p.window<TForm1>().LinkAlarmMark.visible());
+    EXPECT_EQ(linkTones(), 0);
+}
+
 TEST_F(JournalWiring, TheLimitIsKeptInItsOwnFileAndAStrangeFileLeavesTwoSeconds) {
     const struct {
         const char* file;  // nullptr: none
