@@ -53,14 +53,16 @@ bool EventJournal::end() {
 }
 
 std::optional<DateTime> EventJournal::unclosedRun(const DateTime& today) const {
-    // The newest journal in the folder by the date in its name.
+    // The newest journal in the folder by the date in its name; one dated after today was
+    // left by a clock that was wrong then, and is not the last run.
     std::optional<DateTime> newest;
     std::string newestName;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
         const std::string name = entry.path().filename().string();
         const auto date = dateOfJournalFile(name);
-        if (!date || (newest && msOf(*date) <= msOf(*newest))) continue;
+        if (!date || msOf(*date) > msOf(today) || (newest && msOf(*date) <= msOf(*newest)))
+            continue;
         newest = date, newestName = name;
     }
     if (!newest) return std::nullopt;

@@ -91,6 +91,9 @@ TEST_F(JournalFileTest, AJournalEndingMidRunIsFoundAtTheNextStart) {
         {"closed properly", "01:02:03 Программа запущена\r\n01:02:04 Программа завершена\r\n", kDay,
          false},
         {"no journal before", nullptr, nullptr, false},
+        // A clock that once went wrong left a journal "from the future"; it is not the last run.
+        {"a journal dated after today", "01:02:03 Старт: измерение, порт COM2\r\n",
+         "Журнал_01.01.70.txt", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
