@@ -42,6 +42,16 @@ class JournalWiring : public AppFixture {
         clock.set(t);
         scheduler.advance(500);
     }
+    // Measuring with a reply in, then the adapter pulled: measuring stops, and the port is
+    // tried again.
+    void loseThePortWhileMeasuring(Project1& p) {
+        run([&] { p.window<TForm1>().N2Click(); });
+        port.arrive(std::string("\x01\x02", 2));
+        alarmTick();
+        port.close();
+        port.openError = "Попытка открыть несуществующий COM-порт";
+        run([&] { port.onLineError("Связь с портом потеряна"); });
+    }
     int linkTones() const {
         int n = 0;
         for (const Tone& t : speaker.tones) n += t.hz == LinkAlarm::kHighToneHz;
@@ -148,13 +158,7 @@ TEST_F(JournalWiring, TheLinkAlarmShowsItsMarkAndSoundsAfterTheChannelsTones) {
 TEST_F(JournalWiring, APortLostWhileMeasuringKeepsTheAlarmUntilTheConverterAnswersAgain) {
     Project1& p = start();
     openPort(p);
-    run([&] { p.window<TForm1>().N2Click(); });
-    port.arrive(std::string("\x01\x02", 2));
-    alarmTick();
-    // The adapter is pulled: measuring stops, and the port is tried again.
-    port.close();
-    port.openError = "Попытка открыть несуществующий COM-порт";
-    run([&] { port.onLineError("Связь с портом потеряна"); });
+    loseThePortWhileMeasuring(p);
     ASSERT_TRUE(p.window<TForm2>().reconnecting());
     for (int i = 0; i < 5; ++i) alarmTick();
     EXPECT_TRUE(p.journal.linkAlarm());
@@ -178,12 +182,7 @@ TEST_F(JournalWiring, APortLostWhileMeasuringKeepsTheAlarmUntilTheConverterAnswe
 TEST_F(JournalWiring, EmulationStartedWhileThePortIsTriedAgainRaisesNoLinkAlarm) {
     Project1& p = start();
     openPort(p);
-    run([&] { p.window<TForm1>().N2Click(); });
-    port.arrive(std::string("\x01\x02", 2));
-    alarmTick();
-    port.close();
-    port.openError = "Попытка открыть несуществующий COM-порт";
-    run([&] { port.onLineError("Связь с портом потеряна"); });
+    loseThePortWhileMeasuring(p);
     for (int i = 0; i < 5; ++i) alarmTick();
     ASSERT_TRUE(p.journal.linkAlarm());
     // The operator turns to the emulation: nothing waits for the converter any more, and
