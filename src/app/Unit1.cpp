@@ -282,7 +282,12 @@ void TForm1::N11Click() {
     // The settings first: when they cannot be written, or the operator cancels, the exit
     // stops there and the program goes on as it was, the port open and measuring.
     ctx_.sohr();
-    if (port_.isOpen()) ctx_.link.allOff();
+    try {
+        if (port_.isOpen()) ctx_.link.allOff();
+    } catch (const LineLost&) {
+        // The device went away as the exit began: nothing reaches it any more, and the
+        // line reports the loss itself. The exit goes on.
+    }
     port_.close();
     ctx_.services.shell.quit();
 }

@@ -33,6 +33,7 @@ class FakeSerialPort final : public SerialPort {
 
     void write(std::string_view bytes) override {
         if (failWrites) throw SerialError("Ошибка записи в порт");
+        if (loseLineOnWrite) throw LineLost();
         written += bytes;
     }
     std::string read(int count) override {
@@ -69,6 +70,8 @@ class FakeSerialPort final : public SerialPort {
     std::string openError;
     bool failWrites = false;
     bool failReads = false;
+    // The device went away: the next write finds the line gone.
+    bool loseLineOnWrite = false;
     int openCount = 0;
 
   private:
