@@ -79,6 +79,40 @@ TEST_F(MainWindow, EmulationDrawsTheChartAndFillsTheChannels) {
     EXPECT_FALSE(form.Timer2.enabled());
 }
 
+// Whatever was typed into "Шаг по Х, пикс.", typed digit by digit between ticks as an
+// operator types, the chart goes on: back at 1, within a panel's width of ticks the newest
+// segment reaches the right margin and the picture moves one pixel left with each tick.
+TEST_F(MainWindow, AnyStepTextLeavesTheChartScrollingOnceTheStepIsBackAtOne) {
+    TForm1& form = app->project().Form1;
+    MeasurementState& st = app->project().state;
+    const int w = form.chartPanelWidth();
+    const int h = form.chartPanelHeight();
+    ASSERT_GT(w, 100);
+    int ticks = 0;
+    const auto tick = [&] {
+        // Channel 1 climbs, so that no two neighbouring columns of its trace look alike.
+        st.RawCount = {ticks * 7 % 1024, 512, 0, 0, 0};
+        ++ticks;
+        app->dispatcher().runEvent([&] { form.Button2Click(); });
+    };
+    // Below the time marks, left of the newest segment.
+    const QRect traces(0, 23, w - 50, h - 23);
+    for (const std::string text : {"999999999", "12345678901234567890", "0", "-12"}) {
+        SCOPED_TRACE(text);
+        for (std::size_t typed = 1; typed <= text.size(); ++typed) {
+            st.PlotStepEdit.typeText(text.substr(0, typed));
+            tick();
+        }
+        for (int i = 0; i < 20; ++i) tick();
+        st.PlotStepEdit.typeText("1");
+        for (int i = 0; i < w; ++i) tick();
+        EXPECT_EQ(st.PlotX, w - 47);  // the largest x with x + 2 + 45 <= w
+        const QImage before = app->canvas().image().copy(traces.translated(1, 0));
+        tick();
+        EXPECT_TRUE(app->canvas().image().copy(traces) == before) << "the chart did not scroll";
+    }
+}
+
 TEST_F(MainWindow, ErrorsOpenOneBoxThatCountsRepeats) {
     TForm1& form = app->project().Form1;
     app->project().state.FullScaleEdit.setText("abc");
