@@ -250,7 +250,10 @@ Edit* TFormFX::focusedFormula() {
 void TFormFX::KeyClick(const Key& key) {
     Edit* field = focusedFormula();
     if (!field) return;
-    field->setText(key.appends ? field->text() + key.appends : std::string());
+    if (key.appends)
+        field->appendText(key.appends);
+    else
+        field->setText("");
 }
 
 // --- keypad slide ----------------------------------------------------------------

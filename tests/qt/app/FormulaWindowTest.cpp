@@ -67,6 +67,8 @@ TEST_F(FormulaWindow, KeypadAppendsToTheFocusedFieldAndNeverTakesTheFocus) {
     // Changes that come faster than a frame show with the frame.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f1->text() == "Sin(V1)"; }, test::kEventWaitMs));
     EXPECT_EQ(fx().activeControl(), &fx().FormulaEdit[0]);
+    // The formula shows its end, where the next key goes.
+    EXPECT_EQ(f1->cursorPosition(), f1->text().size());
 
     // A key typed into the field is undone on its release: the saved formula is empty.
     QTest::keyClick(f1, Qt::Key_X);

@@ -67,6 +67,38 @@ TEST_F(MainWindow, TypingReachesTheModelAndTheModelNeverClobbersEqualText) {
     EXPECT_EQ(edit7->cursorPosition(), 1);
 }
 
+// A value field narrower than its number shows the number's start, its integer part, also
+// while it has the keyboard focus (channel 1's field has it at start): in the main window
+// and in the formula editor's V1.
+TEST_F(MainWindow, TheFocusedValueFieldShowsItsNumbersStart) {
+    Project1& p = app->project();
+    app->dispatcher().runEvent([&] { p.FormFX.show(); });
+    const std::pair<Form*, Edit*> fields[] = {{&p.Form1, &p.state.ChannelEdit[0]},
+                                              {&p.FormFX, &p.FormFX.VEdit[0]}};
+    for (const auto& [form, edit] : fields) {
+        SCOPED_TRACE(edit->name());
+        FormView* view = viewOf(*form);
+        ASSERT_NE(view, nullptr);
+        auto* field = qobject_cast<QLineEdit*>(view->widgetFor(*edit));
+        ASSERT_NE(field, nullptr);
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        for (const char* number : {"0,40625390625", "-12,3046875000001", "1,95312500000001E-5"}) {
+            edit->setText(number);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return field->text() == number; }, test::kEventWaitMs));
+            ASSERT_GT(field->fontMetrics().horizontalAdvance(number), field->width() - 8)
+                << "the field is wide enough to show it all";
+            EXPECT_EQ(field->cursorPosition(), 0) << number;
+            // Not scrolled: the text cursor at the start stands at the field's left edge.
+            const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            EXPECT_LT(cursor.left(), field->fontMetrics().horizontalAdvance("0")) << number;
+        }
+    }
+}
+
 TEST_F(MainWindow, EmulationDrawsTheChartAndFillsTheChannels) {
     TForm1& form = app->project().Form1;
     EXPECT_GT(form.chartPanelHeight(), 100);
