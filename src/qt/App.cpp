@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSessionManager>
-#include <QTextBrowser>
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -80,16 +79,8 @@ void QtShell::openHelp(const std::string& path) {
     if (!QFileInfo::exists(file)) file = QString::fromStdString(shippedPath(path));
     if (!QFileInfo::exists(file))
         throw FileError("Не найден файл справки \"" + absolutePath(path) + "\"");
-    if (!help_) {
-        help_ = std::make_unique<QTextBrowser>();
-        help_->setWindowTitle(QString::fromUtf8("Справка — ") + QString::fromUtf8(kMainCaption));
-        help_->setOpenExternalLinks(false);
-        help_->resize(760, 640);
-    }
-    help_->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-    help_->home();
-    help_->show();
-    help_->raise();
+    if (!help_) help_ = std::make_unique<HelpWindow>();
+    help_->showPage(file, main_);
 }
 
 void QtShell::quit() {

@@ -16,6 +16,7 @@
 #include "qt/AlsaSpeaker.h"
 #include "qt/FormView.h"
 #include "qt/FramePacer.h"
+#include "qt/HelpWindow.h"
 #include "qt/IndicatorView.h"
 #include "qt/QtCanvas.h"
 #include "qt/QtColourPicker.h"
@@ -28,7 +29,6 @@
 #include "qt/TerminationSignals.h"
 
 #include <QMenu>
-#include <QTextBrowser>
 
 namespace zeadc {
 
@@ -56,12 +56,14 @@ class QtShell final : public QObject, public ShellView {
     // The program has been told to end (its exit went through).
     bool quitRequested() const { return quitRequested_; }
     std::pair<int, int> cursorPos() const override;
+    // The help window, once help has been opened.
+    HelpWindow* help() const { return help_.get(); }
 
   private:
     QPointer<QWidget> main_;
     QMenu* trayMenu_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_;
-    std::unique_ptr<QTextBrowser> help_;
+    std::unique_ptr<HelpWindow> help_;
     bool quitRequested_ = false;
 };
 

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <fstream>
+#include <functional>
 
 #include "platform/Conversions.h"
 #include "platform/Dispatcher.h"
@@ -171,11 +176,51 @@ TEST_F(MainWindow, HelpOpensInAViewerAndAMissingFileIsReported) {
 
     std::ofstream("ZEadc.html") << "<html><body><h1>Справка</h1></body></html>";
     app->dispatcher().runEvent([&] { form.N17Click(); });
-    bool shown = false;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* browser = qobject_cast<QTextBrowser*>(w))
-            shown = shown || (browser->isVisible() && browser->toPlainText().contains("Справка"));
-    EXPECT_TRUE(shown);
+    HelpWindow* help = app->shell().help();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Справка"));
+}
+
+// The help window closes by its button, by Esc, by Ctrl+W and by its close box, and opens
+// within the screen, away from the main window's menu, wherever it was left before.
+TEST_F(MainWindow, HelpClosesEveryWayAndOpensWithinTheScreen) {
+    std::ofstream("ZEadc.html") << "<html><body><h1>Справка</h1></body></html>";
+    TForm1& form = app->project().Form1;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QMenuBar* bar = app->mainView().findChild<QMenuBar*>();
+    const QRect menu(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const auto open = [&] {
+        app->dispatcher().runEvent([&] { form.N17Click(); });
+        HelpWindow* help = app->shell().help();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(help));
+        EXPECT_TRUE(screen.contains(help->frameGeometry())) << help->frameGeometry().x();
+        EXPECT_FALSE(help->frameGeometry().intersects(menu));
+        return help;
+    };
+    const std::pair<const char*, std::function<void(HelpWindow*)>> ways[] = {
+        {"Закрыть", [](HelpWindow* h) { QTest::mouseClick(h->closeButton(), Qt::LeftButton); }},
+        {"Esc", [](HelpWindow* h) { QTest::keyClick(h->browser(), Qt::Key_Escape); }},
+        {"Ctrl+W",
+         [](HelpWindow* h) { QTest::keyClick(h->browser(), Qt::Key_W, Qt::ControlModifier); }},
+        {"close box", [](HelpWindow* h) {
+             QCloseEvent close;
+             QSpontaneKeyEvent::setSpontaneous(&close);
+             QApplication::instance()->notify(h, &close);
+             if (close.isAccepted()) h->hide();
+         }}};
+    for (const auto& [way, closeIt] : ways) {
+        SCOPED_TRACE(way);
+        HelpWindow* help = open();
+        EXPECT_EQ(help->closeButton()->text(), QString::fromUtf8("Закрыть"));
+        closeIt(help);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !help->isVisible(); }, test::kEventWaitMs));
+    }
+    // Left half off the screen, it comes back within it.
+    HelpWindow* help = open();
+    help->move(screen.right() - 100, screen.bottom() - 50);
+    help->close();
+    open();
 }
 
 // A window model of the kind later windows use, shown by the generic view.
