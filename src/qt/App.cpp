@@ -119,7 +119,7 @@ App::App()
     };
     dispatcher_.runEvent([this] { project_->create(); });
     reportChartPanel();
-    signals_ = std::make_unique<TerminationSignals>([this] { exitProgram(); });
+    signals_ = std::make_unique<TerminationSignals>([this] { endBySignal(); });
     // Logout: the exit's steps run while the session still waits; when they fail (the
     // settings could not be written) the logout is cancelled where the session allows.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &shell_,
@@ -139,6 +139,16 @@ void App::exitProgram() {
     exiting_ = true;
     dispatcher_.runEvent([this] { project_->Form1.N11Click(); });
     exiting_ = false;
+}
+
+void App::endBySignal() {
+    // Nobody may be there to answer a question, and a signal that waited for one would not
+    // end the program: the exit's question whether to write over a settings file that could
+    // not be read, open now or asked later, is answered "Нет" (the file stays as it is).
+    boxView_.answerEveryQuestion(Answer::No);
+    exitProgram();
+    // Settings that could not be written keep the program going: the operator answers again.
+    if (!shell_.quitRequested()) boxView_.answerEveryQuestion(std::nullopt);
 }
 
 App::~App() = default;

@@ -86,6 +86,8 @@ class App {
     // The exit command "Выход": the close box, the window manager, logout and the
     // termination signals all end the program through it.
     void exitProgram();
+    // A termination signal: the exit, with nobody there to answer its questions.
+    void endBySignal();
 
   private:
     void buildViews();

@@ -39,7 +39,26 @@ void QtMessageBoxes::setRepeatCount(int id, int count) {
                             QString::fromStdString(repeatText(count)) + QString::fromUtf8(")"));
 }
 
+namespace {
+QMessageBox::StandardButton buttonOf(Answer answer) {
+    switch (answer) {
+        case Answer::Yes:
+            return QMessageBox::Yes;
+        case Answer::No:
+            return QMessageBox::No;
+        default:
+            return QMessageBox::Cancel;
+    }
+}
+}  // namespace
+
+void QtMessageBoxes::answerEveryQuestion(std::optional<Answer> answer) {
+    unattended_ = answer;
+    if (answer && question_) question_->button(buttonOf(*answer))->click();
+}
+
 Answer QtMessageBoxes::ask(const std::string& question) {
+    if (unattended_) return *unattended_;
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kMainCaption),
                     QString::fromStdString(question),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -48,7 +67,10 @@ Answer QtMessageBoxes::ask(const std::string& question) {
     box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("Отмена"));
     box.setDefaultButton(QMessageBox::Cancel);
     if (onAsk) onAsk(box);
-    switch (box.exec()) {
+    question_ = &box;
+    const int chosen = box.exec();
+    question_ = nullptr;
+    switch (chosen) {
         case QMessageBox::Yes:
             return Answer::Yes;
         case QMessageBox::No:
