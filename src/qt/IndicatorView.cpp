@@ -457,13 +457,18 @@ int IndicatorView::readingRoom() const {
     const QWidget* top = window();
     const QScreen* screen = top->screen();
     if (!screen) return std::numeric_limits<int>::max();
+    // The place the window is to stand, which a window not shown yet has not taken: laid
+    // out for another place it could be mapped past the screen's edge, where a window
+    // manager would move it.
+    const auto* topView = qobject_cast<const IndicatorView*>(top);
+    const int left = topView ? topView->form_.left() : top->x();
     int inset = 0;
     for (const QWidget* w = this; w; w = w->parentWidget())
         if (const auto* v = qobject_cast<const IndicatorView*>(w))
             inset += v->frameWidth() + v->layout()->contentsMargins().left();
     const int right = screen->availableGeometry().right() + 1;
     // Twice the insets: as many lie right of the reading as left of it.
-    return std::max(right - top->x() - 2 * inset, 1);
+    return std::max(right - left - 2 * inset, 1);
 }
 
 void IndicatorView::roomChanged() {
@@ -491,7 +496,10 @@ void IndicatorView::syncForm() {
     if (form_.visible()) {
         // Shown as it stands now, not a frame later.
         if (frames_->requested()) applyLabel();
-        if (!isVisible()) show();
+        if (!isVisible()) {
+            roomChanged();
+            show();
+        }
         if (floating()) raise();
     } else if (isVisible() || !isHidden()) {
         if (floating()) releaseGuests();
@@ -527,6 +535,7 @@ void IndicatorView::floatAt(const QPoint& topLeft) {
     reporting_ = true;
     form_.setPosition(topLeft.x(), topLeft.y());
     reporting_ = false;
+    roomChanged();
     if (form_.visible()) {
         show();
         raise();
@@ -535,11 +544,13 @@ void IndicatorView::floatAt(const QPoint& topLeft) {
 
 void IndicatorView::moveEvent(QMoveEvent* event) {
     QFrame::moveEvent(event);
-    if (floating()) roomChanged();
-    if (syncing_ || !floating() || !isVisible()) return;
-    reporting_ = true;
-    form_.setPosition(x(), y());
-    reporting_ = false;
+    if (!floating()) return;
+    if (!syncing_ && isVisible()) {
+        reporting_ = true;
+        form_.setPosition(x(), y());
+        reporting_ = false;
+    }
+    roomChanged();
 }
 
 void IndicatorView::resizeEvent(QResizeEvent* event) {
@@ -566,6 +577,9 @@ void IndicatorView::paintEvent(QPaintEvent* event) {
 // --- dragging by the title strip ---------------------------------------------------
 
 void IndicatorView::pressTitle(const QPoint& global) {
+    // A press on the strip brings the indicator in front of the others, as a window manager
+    // does with a click: a close box that a neighbour covered is reachable then.
+    window()->raise();
     pressed_ = true;
     dragging_ = false;
     pressGlobal_ = global;

@@ -206,6 +206,15 @@ TEST_F(IndicatorViews, AReadingTooWideForTheScreenIsCutAtItsRightEdge) {
             << v.frameGeometry().right() << " beyond " << screen.right();
         guest.floatAt(QPoint(0, 300));
     }
+    // Shown for the first time with a huge reading already there, it is laid out for the
+    // place it is shown at, not for where it stood hidden.
+    app->dispatcher().runEvent([&] { form(2).showReading(1e30, "В"); });
+    test::keepRunning(100);
+    IndicatorView& late = shown(2, screen.right() - 200, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(late.shownText().endsWith(u'…')) << late.shownText().toStdString();
+    EXPECT_TRUE(onScreen(late)) << late.frameGeometry().right() << " beyond " << screen.right();
+
     // With room enough, the reading shows whole again.
     showReading(5, 123456.789, "мА");
     const QString whole = QString::fromStdString(form(5).Label1.caption());
