@@ -15,6 +15,8 @@
 #include <fstream>
 #include <functional>
 
+#include "app/Unit1.h"
+#include "formula/UnitFX.h"
 #include "platform/Conversions.h"
 #include "platform/Dispatcher.h"
 #include "qt/App.h"
@@ -25,11 +27,11 @@
 namespace zeadc {
 namespace {
 
-class MainWindow : public test::QtAppTest {
+class MainWindowOnScreen : public test::QtAppTest {
   protected:
 };
 
-TEST_F(MainWindow, ShowsTheFieldPanelMenusAndToolBar) {
+TEST_F(MainWindowOnScreen, ShowsTheFieldPanelMenusAndToolBar) {
     FormView& view = app->mainView();
     EXPECT_TRUE(view.isVisible());
     // Only the exit command and the main close box end the program, never the last window
@@ -45,8 +47,10 @@ TEST_F(MainWindow, ShowsTheFieldPanelMenusAndToolBar) {
     const auto menus = view.findChild<QMenuBar*>()->actions();
     ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[0]->text(), QString::fromUtf8("Измерения"));
-    ASSERT_EQ(app->project().Form1.ToolButtons.size(), 17u);
-    for (const auto& button : app->project().Form1.ToolButtons) {
+    ASSERT_EQ(app->project().window<TForm1>().ToolButtons.size(),
+              app->project().commands().toolBar().size());
+    ASSERT_GE(app->project().window<TForm1>().ToolButtons.size(), 17u);
+    for (const auto& button : app->project().window<TForm1>().ToolButtons) {
         auto* tool = qobject_cast<QToolButton*>(view.widgetFor(*button));
         ASSERT_NE(tool, nullptr);
         EXPECT_FALSE(tool->icon().isNull());
@@ -56,11 +60,11 @@ TEST_F(MainWindow, ShowsTheFieldPanelMenusAndToolBar) {
     // The right-hand group of tool buttons keeps to the window's right edge.
     view.resize(1200, 400);
     QApplication::processEvents();
-    QWidget* exit = view.widgetFor(*app->project().Form1.ToolButtons.back());
+    QWidget* exit = view.widgetFor(*app->project().window<TForm1>().ToolButtons.back());
     EXPECT_EQ(exit->geometry().right(), exit->parentWidget()->width() - 8 - 1);
 }
 
-TEST_F(MainWindow, TypingReachesTheModelAndTheModelNeverClobbersEqualText) {
+TEST_F(MainWindowOnScreen, TypingReachesTheModelAndTheModelNeverClobbersEqualText) {
     FormView& view = app->mainView();
     auto* edit7 = qobject_cast<QLineEdit*>(view.widgetFor(app->project().state.PollIntervalEdit));
     edit7->setFocus();
@@ -75,11 +79,12 @@ TEST_F(MainWindow, TypingReachesTheModelAndTheModelNeverClobbersEqualText) {
 // A value field narrower than its number shows the number's start, its integer part, also
 // while it has the keyboard focus (channel 1's field has it at start): in the main window
 // and in the formula editor's V1.
-TEST_F(MainWindow, TheFocusedValueFieldShowsItsNumbersStart) {
+TEST_F(MainWindowOnScreen, TheFocusedValueFieldShowsItsNumbersStart) {
     Project1& p = app->project();
-    app->dispatcher().runEvent([&] { p.FormFX.show(); });
-    const std::pair<Form*, Edit*> fields[] = {{&p.Form1, &p.state.ChannelEdit[0]},
-                                              {&p.FormFX, &p.FormFX.VEdit[0]}};
+    app->dispatcher().runEvent([&] { p.window<TFormFX>().show(); });
+    const std::pair<Form*, Edit*> fields[] = {
+        {&p.window<TForm1>(), &p.state.ChannelEdit[0]},
+        {&p.window<TFormFX>(), &p.window<TFormFX>().VEdit[0]}};
     for (const auto& [form, edit] : fields) {
         SCOPED_TRACE(edit->name());
         FormView* view = viewOf(*form);
@@ -104,8 +109,8 @@ TEST_F(MainWindow, TheFocusedValueFieldShowsItsNumbersStart) {
     }
 }
 
-TEST_F(MainWindow, EmulationDrawsTheChartAndFillsTheChannels) {
-    TForm1& form = app->project().Form1;
+TEST_F(MainWindowOnScreen, EmulationDrawsTheChartAndFillsTheChannels) {
+    TForm1& form = app->project().window<TForm1>();
     EXPECT_GT(form.chartPanelHeight(), 100);
     const QImage before = app->canvas().image().copy();
     app->dispatcher().runEvent([&] { form.N23Click(); });
@@ -119,8 +124,8 @@ TEST_F(MainWindow, EmulationDrawsTheChartAndFillsTheChannels) {
 // Whatever was typed into "Шаг по Х, пикс.", typed digit by digit between ticks as an
 // operator types, the chart goes on: back at 1, within a panel's width of ticks the newest
 // segment reaches the right margin and the picture moves one pixel left with each tick.
-TEST_F(MainWindow, AnyStepTextLeavesTheChartScrollingOnceTheStepIsBackAtOne) {
-    TForm1& form = app->project().Form1;
+TEST_F(MainWindowOnScreen, AnyStepTextLeavesTheChartScrollingOnceTheStepIsBackAtOne) {
+    TForm1& form = app->project().window<TForm1>();
     MeasurementState& st = app->project().state;
     const int w = form.chartPanelWidth();
     const int h = form.chartPanelHeight();
@@ -150,8 +155,8 @@ TEST_F(MainWindow, AnyStepTextLeavesTheChartScrollingOnceTheStepIsBackAtOne) {
     }
 }
 
-TEST_F(MainWindow, ErrorsOpenOneBoxThatCountsRepeats) {
-    TForm1& form = app->project().Form1;
+TEST_F(MainWindowOnScreen, ErrorsOpenOneBoxThatCountsRepeats) {
+    TForm1& form = app->project().window<TForm1>();
     app->project().state.FullScaleEdit.setText("abc");
     app->dispatcher().runEvent([&] { form.N23Click(); });
     // Each tick raises the error again: the open box counts it, and no other box opens. The
@@ -168,8 +173,8 @@ TEST_F(MainWindow, ErrorsOpenOneBoxThatCountsRepeats) {
     app->dispatcher().runEvent([&] { form.N3Click(); });
 }
 
-TEST_F(MainWindow, HelpOpensInAViewerAndAMissingFileIsReported) {
-    TForm1& form = app->project().Form1;
+TEST_F(MainWindowOnScreen, HelpOpensInAViewerAndAMissingFileIsReported) {
+    TForm1& form = app->project().window<TForm1>();
     app->dispatcher().runEvent([&] { form.N17Click(); });
     ASSERT_EQ(app->boxes().openTexts().size(), 1u);
     EXPECT_NE(app->boxes().openTexts()[0].find("ZEadc.html"), std::string::npos);
@@ -184,9 +189,9 @@ TEST_F(MainWindow, HelpOpensInAViewerAndAMissingFileIsReported) {
 
 // The help window closes by its button, by Esc, by Ctrl+W and by its close box, and opens
 // within the screen, away from the main window's menu, wherever it was left before.
-TEST_F(MainWindow, HelpClosesEveryWayAndOpensWithinTheScreen) {
+TEST_F(MainWindowOnScreen, HelpClosesEveryWayAndOpensWithinTheScreen) {
     std::ofstream("ZEadc.html") << "<html><body><h1>Справка</h1></body></html>";
-    TForm1& form = app->project().Form1;
+    TForm1& form = app->project().window<TForm1>();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QMenuBar* bar = app->mainView().findChild<QMenuBar*>();
     const QRect menu(bar->mapToGlobal(QPoint(0, 0)), bar->size());
@@ -238,7 +243,7 @@ class RadioForm : public Form {
     std::vector<RadioButton*> group{&One, &Two};
 };
 
-TEST_F(MainWindow, ClickingTheChosenRadioButtonKeepsItChosenOnScreen) {
+TEST_F(MainWindowOnScreen, ClickingTheChosenRadioButtonKeepsItChosenOnScreen) {
     RadioForm form;
     FormView view(form, app->dispatcher(), app->pacer(), {});
     form.show();

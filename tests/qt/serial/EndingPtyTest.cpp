@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/Unit1.h"
+#include "device/Unit2.h"
 #include "platform/Conversions.h"
 #include "platform/Files.h"
 #include "qt/App.h"
@@ -36,15 +38,15 @@ int runProgramOn(const std::string& port, bool measuring, int ready) {
     App app;
     Project1& p = app.project();
     app.dispatcher().runEvent([&] {
-        p.Form2.Button1Click();  // "Опрос портов"
-        p.Form2.ComboBox1.setText(port);
-        p.Form2.Button2Click();  // "Включить порт"
-        p.Form1.N2Click();       // "Старт"
+        p.window<TForm2>().Button1Click();  // "Опрос портов"
+        p.window<TForm2>().ComboBox1.setText(port);
+        p.window<TForm2>().Button2Click();  // "Включить порт"
+        p.window<TForm1>().N2Click();       // "Старт"
     });
     // Replies have come in once a channel shows something else than its start value.
     const std::string before = p.state.ChannelEdit[0].text();
     if (!test::waitFor([&] { return p.state.ChannelEdit[0].text() != before; })) return 3;
-    if (!measuring) app.dispatcher().runEvent([&] { p.Form1.N3Click(); });
+    if (!measuring) app.dispatcher().runEvent([&] { p.window<TForm1>().N3Click(); });
     const char byte = 1;
     if (::write(ready, &byte, 1) != 1) return 4;
     return QApplication::exec();
