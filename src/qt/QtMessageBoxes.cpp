@@ -1,5 +1,7 @@
 #include "qt/QtMessageBoxes.h"
 
+#include <utility>
+
 #include "window/MainWindow.h"
 
 namespace zeadc {
@@ -40,15 +42,20 @@ void QtMessageBoxes::setRepeatCount(int id, int count) {
 }
 
 namespace {
+// The question's buttons and the answers they give; any other way out is "Отмена".
+constexpr std::pair<QMessageBox::StandardButton, Answer> kAnswers[] = {
+    {QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+
 QMessageBox::StandardButton buttonOf(Answer answer) {
-    switch (answer) {
-        case Answer::Yes:
-            return QMessageBox::Yes;
-        case Answer::No:
-            return QMessageBox::No;
-        default:
-            return QMessageBox::Cancel;
-    }
+    for (const auto& [button, a] : kAnswers)
+        if (a == answer) return button;
+    return QMessageBox::Cancel;
+}
+
+Answer answerOf(int button) {
+    for (const auto& [b, answer] : kAnswers)
+        if (b == button) return answer;
+    return Answer::Cancel;
 }
 }  // namespace
 
@@ -70,14 +77,7 @@ Answer QtMessageBoxes::ask(const std::string& question) {
     question_ = &box;
     const int chosen = box.exec();
     question_ = nullptr;
-    switch (chosen) {
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;
-    }
+    return answerOf(chosen);
 }
 
 std::vector<std::string> QtMessageBoxes::openTexts() const {
