@@ -51,19 +51,21 @@ within 20 xdotool search --onlyvisible --name "VED1" || fail "no main window"
 main="$(xdotool search --onlyvisible --name "VED1" | head -n 1)"
 
 visible() { xdotool search --onlyvisible --class zeadc | sort; }
-# Chooses item $2 (from 0) of the $3 items of top-level menu $1 (from 0): opens the first
-# menu, moves right to the wanted one, and clicks the item's middle in the pop-up.
+# Chooses item $2 (from 0) of top-level menu $1 (from 0) as an operator at the keyboard
+# would: opens the first menu with the mouse, moves right to the wanted one, goes to the
+# item from the top (separators are passed over) and takes it. Items added at the end of a
+# menu do not move it.
 menu() {
-  local before popup
+  local before
   before="$(visible)"
   xdotool mousemove 20 8 click 1
   for ((k = 0; k < $1; k++)); do xdotool key Right; done
   within 5 bash -c "[ -n \"\$(comm -13 <(echo '$before') <(xdotool search --onlyvisible --class zeadc | sort))\" ]" ||
     fail "menu $1 did not open"
   sleep 0.3
-  popup="$(comm -13 <(echo "$before") <(visible) | tail -n 1)"
-  eval "$(xdotool getwindowgeometry --shell "$popup")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * (2 * $2 + 1) / (2 * $3))) click 1
+  xdotool key Home
+  for ((k = 0; k < $2; k++)); do xdotool key Down; done
+  xdotool key Return
 }
 
 # The chart part of the screen: left of the field panel, below the tool bar.
@@ -85,15 +87,15 @@ traces_move() {
   [ "${moved%% *}" -gt 100 ] 2>/dev/null
 }
 
-# "Настройка" → "Эмуляция": the fourth of its eight items.
-menu 1 3 8
+# "Настройка" → "Эмуляция": its fourth item.
+menu 1 3
 within 20 traces_drawn || fail "no traces in cyan, red and yellow on the chart"
 cp "$tmp/shot.png" "$tmp/first.png"
 sleep 0.5
 within 20 traces_move || fail "the traces do not move"
 
 # "Настройка" → "COM-порт": "Опрос портов", the simulator's port typed in, "Включить порт".
-menu 1 0 8
+menu 1 0
 within 10 xdotool search --onlyvisible --name "COM" || fail "no COM-port window"
 com="$(xdotool search --onlyvisible --name "COM" | head -n 1)"
 eval "$(xdotool getwindowgeometry --shell "$com")"
