@@ -95,7 +95,7 @@ TFormFX::TFormFX(WindowContext& ctx, std::string filePath)
       filePath_(std::move(filePath)) {
     setBorderStyle(BorderStyle::Single);
     setTitleButtons(false);
-    onCloseBox = [this] { Button2Click(); };
+    onManagerCloseBox = [this] { Button2Click(); };
     setSizeLimits(kNarrowWidth, kHeight, kNarrowWidth, kHeight);
     setBounds(0, 0, kNarrowWidth, kHeight);
     layOut();

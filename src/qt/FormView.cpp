@@ -195,7 +195,7 @@ void FormView::closeEvent(QCloseEvent* event) {
             return;
         }
         event->ignore();
-        if (form_.onCloseBox) run(form_.onCloseBox);
+        if (form_.onManagerCloseBox) run(form_.onManagerCloseBox);
         return;
     }
     if (onCloseBox) {
