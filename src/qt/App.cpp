@@ -167,6 +167,8 @@ void App::buildViews() {
         if (auto* indicator = dynamic_cast<TForm11*>(window))
             indicatorViews_.push_back(
                 std::make_unique<IndicatorView>(*indicator, dispatcher_, pacer_));
+        else if (auto* history = dynamic_cast<TFormHistory*>(window))
+            historyView_ = std::make_unique<HistoryView>(*history, dispatcher_);
         else
             views_.push_back(
                 std::make_unique<FormView>(window->form(), dispatcher_, pacer_, hints));

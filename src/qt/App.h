@@ -17,6 +17,7 @@
 #include "qt/FormView.h"
 #include "qt/FramePacer.h"
 #include "qt/HelpWindow.h"
+#include "qt/HistoryView.h"
 #include "qt/IndicatorView.h"
 #include "qt/QtCanvas.h"
 #include "qt/QtColourPicker.h"
@@ -126,6 +127,8 @@ class App {
     std::vector<std::unique_ptr<FormView>> views_;
     // The indicators have a view of their own, which docks them into one another.
     std::vector<std::unique_ptr<IndicatorView>> indicatorViews_;
+    // The history window has a view of its own, around its chart.
+    std::unique_ptr<HistoryView> historyView_;
     std::unique_ptr<QMenu> trayMenu_;
     std::string lastHint_;
     std::unique_ptr<TerminationSignals> signals_;
