@@ -7,10 +7,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
+#include <QScreen>
 #include <QStyle>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -272,17 +274,25 @@ class IndicatorReading final : public QWidget {
     explicit IndicatorReading(IndicatorView& view) : QWidget(&view), view_(view) {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    // True when the size changed, which lays the window out anew.
-    bool show(const QString& text, const QFont& font, const QColor& colour, const QColor& back) {
+    // True when the size changed, which lays the window out anew. A text wider than `room`
+    // pixels is cut to fit, with "…" where it is cut: the window never reaches past the
+    // screen, and the number's start, which matters most, stays in view.
+    bool show(const QString& text, const QFont& font, const QColor& colour, const QColor& back,
+              int room) {
         // A reading that reads as before is not painted again: a steady channel costs nothing.
-        if (font == font_ && text == text_ && colour == colour_ && back == back_) return false;
+        if (font == font_ && text == full_ && colour == colour_ && back == back_ && fitsRoom(room))
+            return false;
         const bool sameLook = font == font_ && colour == colour_ && back == back_;
         if (font != font_) {
             font_ = font;
             setFont(font);
         }
         if (!sameLook) cells_.clear();
-        text_ = text;
+        full_ = text;
+        room_ = room;
+        const QFontMetrics fm(font_);
+        text_ =
+            fm.horizontalAdvance(text) > room ? fm.elidedText(text, Qt::ElideRight, room) : text;
         colour_ = colour;
         back_ = back;
         // Digits come from the font itself, so a reading whose digits alone changed keeps
@@ -290,7 +300,6 @@ class IndicatorReading final : public QWidget {
         QString shape = digitsAsZero(text_);
         if (!sameLook || shape != topShape_) topFor_ = QSize();
         topShape_ = std::move(shape);
-        const QFontMetrics fm(font_);
         const QSize want(std::max(fm.horizontalAdvance(text_), 1), fm.height());
         // Large digits are drawn as outlines, glyph by glyph, which is dear: only the glyphs
         // that changed are drawn again; the rest of the picture stays as it was drawn.
@@ -307,6 +316,13 @@ class IndicatorReading final : public QWidget {
         return true;
     }
     QSize sizeHint() const override { return size_; }
+    const QString& text() const { return text_; }
+    // True when the text would be shown as it is now in that much room.
+    bool fitsRoom(int room) const {
+        if (room == room_) return true;
+        const int need = QFontMetrics(font_).horizontalAdvance(full_);
+        return need <= room && need <= room_;
+    }
     int paints = 0;
 
   protected:
@@ -340,7 +356,9 @@ class IndicatorReading final : public QWidget {
 
   private:
     IndicatorView& view_;
-    QString text_;
+    QString full_;  // the label's text
+    QString text_;  // what is shown of it
+    int room_ = 0;
     QFont font_;
     QColor colour_;
     QColor back_;
@@ -411,6 +429,10 @@ QWidget* IndicatorView::reading() const {
     return reading_;
 }
 
+QString IndicatorView::shownText() const {
+    return reading_->text();
+}
+
 int IndicatorView::paintCount() const {
     return reading_->paints;
 }
@@ -424,8 +446,35 @@ void IndicatorView::applyLabel() {
     frames_->cancel();
     const Label& label = form_.Label1;
     if (reading_->show(QString::fromStdString(label.caption()), toQFont(label.font()),
-                       toQColor(label.fontColor()), toQColor(form_.color())))
+                       toQColor(label.fontColor()), toQColor(form_.color()), readingRoom()))
         ++layoutCount_;
+}
+
+int IndicatorView::readingRoom() const {
+    // From the reading's place in its window to the right edge of the screen the window
+    // stands on, less the frames and margins right of the reading: one set per indicator
+    // it is docked in, and its own.
+    const QWidget* top = window();
+    const QScreen* screen = top->screen();
+    if (!screen) return std::numeric_limits<int>::max();
+    // The place the window is to stand, which a window not shown yet has not taken: laid
+    // out for another place it could be mapped past the screen's edge, where a window
+    // manager would move it.
+    const auto* topView = qobject_cast<const IndicatorView*>(top);
+    const int left = topView ? topView->form_.left() : top->x();
+    int inset = 0;
+    for (const QWidget* w = this; w; w = w->parentWidget())
+        if (const auto* v = qobject_cast<const IndicatorView*>(w))
+            inset += v->frameWidth() + v->layout()->contentsMargins().left();
+    const int right = screen->availableGeometry().right() + 1;
+    // Twice the insets: as many lie right of the reading as left of it.
+    return std::max(right - left - 2 * inset, 1);
+}
+
+void IndicatorView::roomChanged() {
+    if (reading_->fitsRoom(readingRoom())) return;
+    applyLabel();
+    for (IndicatorView* guest : guests()) guest->roomChanged();
 }
 
 void IndicatorView::syncForm() {
@@ -449,7 +498,10 @@ void IndicatorView::syncForm() {
         if (frames_->requested()) applyLabel();
         // Raised as it is shown only: an alarm's colour must not lift it over a dialog.
         const bool showing = !isVisible();
-        if (showing) show();
+        if (showing) {
+            roomChanged();
+            show();
+        }
         if (floating() && showing) raise();
         // Frameless: where it first shows is where it stays, whatever frame the main
         // window is given afterwards.
@@ -473,6 +525,7 @@ void IndicatorView::dockInto(IndicatorView& target) {
     hide();
     setParent(target.dockArea_, Qt::Widget);
     target.dockArea_->layout()->addWidget(this);
+    roomChanged();
     setVisible(form_.visible());
 }
 
@@ -487,6 +540,7 @@ void IndicatorView::floatAt(const QPoint& topLeft) {
     reporting_ = true;
     form_.setPosition(topLeft.x(), topLeft.y());
     reporting_ = false;
+    roomChanged();
     if (form_.visible()) {
         show();
         raise();
@@ -495,10 +549,13 @@ void IndicatorView::floatAt(const QPoint& topLeft) {
 
 void IndicatorView::moveEvent(QMoveEvent* event) {
     QFrame::moveEvent(event);
-    if (syncing_ || !floating() || !isVisible()) return;
-    reporting_ = true;
-    form_.setPosition(x(), y());
-    reporting_ = false;
+    if (!floating()) return;
+    if (!syncing_ && isVisible()) {
+        reporting_ = true;
+        form_.setPosition(x(), y());
+        reporting_ = false;
+    }
+    roomChanged();
 }
 
 void IndicatorView::resizeEvent(QResizeEvent* event) {
@@ -525,6 +582,9 @@ void IndicatorView::paintEvent(QPaintEvent* event) {
 // --- dragging by the title strip ---------------------------------------------------
 
 void IndicatorView::pressTitle(const QPoint& global) {
+    // A press on the strip brings the indicator in front of the others, as a window manager
+    // does with a click: a close box that a neighbour covered is reachable then.
+    window()->raise();
     pressed_ = true;
     dragging_ = false;
     pressGlobal_ = global;
