@@ -22,6 +22,7 @@
 #include "formula/UnitFX.h"
 #include "outputs/Unit10.h"
 #include "pictures/Unit4.h"
+#include "publish/UnitMqtt.h"
 #include "settings/SettingsRecord.h"
 #include "settings/Unit11.h"
 #include "settings/Unit3.h"
@@ -97,6 +98,7 @@ class Project1 {
     TForm10 Form10{ctx_};
     TFormFX FormFX{ctx_};
     TFormDet FormDet{ctx_};
+    TFormMqtt FormMqtt{ctx_};
 
     AlarmMonitor alarms;
 

@@ -50,6 +50,7 @@ void MeasurementTick::run() {
     if (emulateTimer_.enabled()) emulate();
     steps_.readings();
     for (const auto& indicator : steps_.indicator) indicator();
+    steps_.publish();
 }
 
 void MeasurementTick::emulate() {

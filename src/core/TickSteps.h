@@ -23,6 +23,8 @@ struct TickSteps {
     std::function<void()> readings;
     // Step 9: indicator k (1..5, at k - 1) shows its reading in its channel colour.
     std::array<std::function<void()>, 5> indicator;
+    // Last: the publishing window sends the tick's row when every tick is chosen.
+    std::function<void()> publish;
 };
 
 // The alarm tick, every 500 ms: output decision, detail rate, poll interval (built in),
@@ -49,6 +51,7 @@ void forEachStep(TickSteps& t, AlarmTickSteps& a, DetailSteps& d, Visit visit) {
     visit("tick.readings", t.readings);
     for (std::size_t k = 0; k < t.indicator.size(); ++k)
         visit("tick.indicator" + std::to_string(k + 1), t.indicator[k]);
+    visit("tick.publish", t.publish);
     visit("alarmTick.proverka", a.proverka);
     visit("alarmTick.skorost", a.skorost);
     visit("alarmTick.bandCheck", a.bandCheck);

@@ -21,6 +21,7 @@ enum class Glyph : int {
     Readings,
     Alarm,
     Detail,
+    Publish,
     Colours,
     Tray,
     Channel1,  // the indicator toggles, channels 1..5 in order

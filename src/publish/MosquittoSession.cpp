@@ -124,6 +124,7 @@ class Connection {
     bool everConnected_ = false;
     bool ended_ = false;
     bool metaDue_ = true;
+    bool onlineDue_ = false;
     std::deque<std::pair<int, Outgoing>> inflight_;
     std::optional<std::array<std::string, 5>> newestPlain_;
 };
@@ -215,8 +216,8 @@ void Connection::connected(int rc) {
         st.failure = BrokerFailure::None;
         st.reason.clear();
     });
-    const std::string statusTopic = topic("status");
-    mosquitto_publish(mosq_, nullptr, statusTopic.c_str(), 6, kStatusOnline, 1, true);
+    // Said from feed(): libmosquitto holds a lock of its own while calling back.
+    onlineDue_ = true;
 }
 
 void Connection::acknowledged(int mid) {
@@ -247,6 +248,11 @@ void Connection::publishEntry(Outgoing& e) {
 }
 
 void Connection::feed() {
+    if (onlineDue_) {
+        const std::string statusTopic = topic("status");
+        mosquitto_publish(mosq_, nullptr, statusTopic.c_str(), 6, kStatusOnline, 1, true);
+        onlineDue_ = false;
+    }
     if (auto meta = s_.outbox->takeMeta(metaDue_)) {
         const std::string t = topic("meta");
         mosquitto_publish(mosq_, nullptr, t.c_str(), static_cast<int>(meta->size()), meta->data(),

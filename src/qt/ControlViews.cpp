@@ -138,6 +138,8 @@ class EditView final : public ControlView {
             if (!e->hasFocus()) e->setCursorPosition(0);
         }
         if (e->isReadOnly() != edit_.readOnly()) e->setReadOnly(edit_.readOnly());
+        const auto echo = edit_.masked() ? QLineEdit::Password : QLineEdit::Normal;
+        if (e->echoMode() != echo) e->setEchoMode(echo);
         showFontColour(e, edit_.fontColor(), {QPalette::Text});
         showBackground(e, edit_, {QPalette::Base});
     }

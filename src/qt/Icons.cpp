@@ -145,6 +145,18 @@ void paintGlyph(QPainter& p, Glyph g) {
             p.drawRect(QRectF(6, 4, 20, 24));
             for (int i = 0; i < 4; ++i) p.drawLine(10, 10 + i * 5, 22, 10 + i * 5);
             break;
+        case Glyph::Publish:
+            // A mast sending to the lab's screens.
+            p.setPen(QPen(dark, 2));
+            p.drawLine(16, 14, 10, 28);
+            p.drawLine(16, 14, 22, 28);
+            p.setBrush(QColor(0, 130, 0));
+            p.drawEllipse(QPointF(16, 12), 3, 3);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor(0, 100, 200), 2));
+            p.drawArc(QRectF(8, 4, 16, 16), 30 * 16, 120 * 16);
+            p.drawArc(QRectF(3, -1, 26, 26), 35 * 16, 110 * 16);
+            break;
         case Glyph::Colours: {
             const QColor cs[] = {Qt::red, QColor(0, 200, 0), Qt::blue, Qt::yellow};
             for (int i = 0; i < 4; ++i) {

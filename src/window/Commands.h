@@ -12,30 +12,31 @@ namespace zeadc {
 
 // Named after the main window's handler of each command.
 enum class Command : int {
-    N2Click,    // Старт
-    N3Click,    // Стоп
-    N5Click,    // Сохранить
-    N8Click,    // Просмотр
-    N9Click,    // Печать
-    N11Click,   // Выход
-    COM1Click,  // COM-порт
-    N13Click,   // Входы
-    N37Click,   // Выходы
-    N23Click,   // Эмуляция
-    N6Click,    // Смещения
-    N35Click,   // Показания
-    N36Click,   // Сигнализация
-    N38Click,   // Детализация
-    N22Click,   // Главное окно (colours)
-    N7Click,    // Свернуть окно
-    N15Click,   // indicator 1
-    N21Click,   // indicator 2
-    N31Click,   // indicator 3
-    N41Click,   // indicator 4
-    N51Click,   // indicator 5
-    N17Click,   // Справка
-    N18Click,   // О программе
-    razvern,    // Развернуть (tray)
+    N2Click,     // Старт
+    N3Click,     // Стоп
+    N5Click,     // Сохранить
+    N8Click,     // Просмотр
+    N9Click,     // Печать
+    N11Click,    // Выход
+    COM1Click,   // COM-порт
+    N13Click,    // Входы
+    N37Click,    // Выходы
+    N23Click,    // Эмуляция
+    N6Click,     // Смещения
+    N35Click,    // Показания
+    N36Click,    // Сигнализация
+    N38Click,    // Детализация
+    NMqttClick,  // Публикация MQTT
+    N22Click,    // Главное окно (colours)
+    N7Click,     // Свернуть окно
+    N15Click,    // indicator 1
+    N21Click,    // indicator 2
+    N31Click,    // indicator 3
+    N41Click,    // indicator 4
+    N51Click,    // indicator 5
+    N17Click,    // Справка
+    N18Click,    // О программе
+    razvern,     // Развернуть (tray)
     Count,
     Separator = Count,  // in menu lists only
 };

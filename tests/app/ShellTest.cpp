@@ -43,7 +43,7 @@ TEST(CommandTable, MenusToolBarAndTrayInTheirOrder) {
               (V{"Старт", "Стоп", "-", "Сохранить", "Просмотр", "Печать", "-", "Выход"}));
     EXPECT_EQ(captions(mainMenu()[1].items, &CommandInfo::menuItem),
               (V{"COM-порт", "Входы", "Выходы", "Эмуляция", "Смещения", "Показания", "Сигнализация",
-                 "Детализация"}));
+                 "Детализация", "Публикация MQTT"}));
     EXPECT_EQ(
         captions(mainMenu()[2].items, &CommandInfo::menuItem),
         (V{"Главное окно", "Свернуть окно", " канал", " канал", " канал", " канал", " канал"}));

@@ -1,0 +1,100 @@
+#include <sys/stat.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "AppFixture.h"
+#include "publish/MqttSettings.h"
+#include "support/MosquittoBroker.h"
+
+namespace zeadc::test {
+namespace {
+
+using Json = nlohmann::json;
+
+// The publishing window inside the whole program: its side file, the measurement tick's
+// rows, the meta from the other windows, and what it says when the broker cannot be had.
+class PublishWiring : public AppFixture {
+  protected:
+    void sideFile(const std::string& text) {
+        std::ofstream(kMqttSettingsFileName) << text;
+        ::chmod(kMqttSettingsFileName, 0600);
+    }
+    // Virtual time for the program, real time for the broker's answer.
+    bool advanceUntil(Project1& p, const std::function<bool()>& condition) {
+        return eventually([&] {
+            scheduler.advance(10);
+            (void)p;
+            return condition();
+        });
+    }
+};
+
+TEST_F(PublishWiring, EveryTickOfAnEmulationGoesToTheBrokerWithTheMeta) {
+    MosquittoBroker broker;
+    Subscriber sub(broker.port());
+    sideFile("enabled = 1\nhost = 127.0.0.1\nport = " + std::to_string(broker.port()) +
+             "\nbench = wired\nrate = 0\nuser = u\npassword = hidden-word\nextra = kept\n");
+    Project1& p = start();
+    EXPECT_TRUE(p.FormMqtt.EnabledBox.checked());
+    // The stored password is never put back into the field.
+    EXPECT_EQ(p.FormMqtt.PasswordEdit.text(), "");
+    EXPECT_TRUE(p.FormMqtt.PasswordEdit.masked());
+    EXPECT_EQ(p.FormMqtt.PasswordNote.caption(), "сохранён");
+    ASSERT_TRUE(advanceUntil(p, [&] { return p.FormMqtt.publisher().status().session.connected; }));
+    const std::string connected = "Подключено к 127.0.0.1:" + std::to_string(broker.port());
+    ASSERT_TRUE(advanceUntil(p, [&] { return p.FormMqtt.StatusEdit.text() == connected; }));
+
+    run([&] { p.Form1.N23Click(); });  // emulation on: a tick every 10 ms
+    scheduler.advance(1000);
+    run([&] { p.Form1.N23Click(); });
+    const std::uint64_t rows = p.FormMqtt.publisher().lastSeq();
+    EXPECT_GE(rows, 90u);
+    ASSERT_TRUE(eventually([&] { return sub.count("zeadc/wired/row") == rows; }));
+    std::uint64_t seq = 0;
+    for (const auto& r : sub.on("zeadc/wired/row")) EXPECT_EQ(Json::parse(r.payload)["seq"], ++seq);
+    ASSERT_TRUE(eventually([&] { return sub.count("zeadc/wired/meta") >= 1; }));
+    const Json meta = Json::parse(sub.on("zeadc/wired/meta").back().payload);
+    EXPECT_EQ(meta["channels"].size(), 5u);
+    EXPECT_EQ(meta["formulas"].size(), 5u);
+    for (const auto& b : boxView.texts) EXPECT_EQ(b.find("hidden-word"), std::string::npos);
+    EXPECT_EQ(p.FormMqtt.StatusEdit.text().find("hidden-word"), std::string::npos);
+
+    // "Применить" keeps the password and the unknown line, and the file stays private.
+    run([&] { p.FormMqtt.Button1Click(); });
+    const MqttSideFile saved = loadMqttSettings(kMqttSettingsFileName);
+    EXPECT_EQ(saved.settings.password, "hidden-word");
+    EXPECT_EQ(saved.unknownLines, std::vector<std::string>{"extra = kept"});
+    struct stat st {};
+    ::stat(kMqttSettingsFileName, &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(PublishWiring, AnUnknownHostIsSaidInOneBoxWhileTheTicksGoOn) {
+    sideFile("enabled = 1\nhost = no-such-host.invalid\nrate = 1\n");
+    Project1& p = start();
+    run([&] { p.Form1.N23Click(); });
+    ASSERT_TRUE(advanceUntil(p, [&] { return !boxView.texts.empty(); }));
+    scheduler.advance(3000);
+    run([&] { p.Form1.N23Click(); });
+    ASSERT_EQ(boxView.texts.size(), 1u);
+    EXPECT_NE(boxView.texts[0].find("неизвестный узел «no-such-host.invalid»"), std::string::npos);
+    EXPECT_NE(p.FormMqtt.StatusEdit.text().find("Нет связи с брокером"), std::string::npos);
+    // The rows of the run wait for the broker; none was lost to the failure.
+    EXPECT_GT(p.FormMqtt.publisher().lastSeq(), 300u);
+    EXPECT_EQ(p.FormMqtt.publisher().status().waiting, p.FormMqtt.publisher().lastSeq());
+}
+
+TEST_F(PublishWiring, CredentialsFromAReadableFileAreRefusedInOneBox) {
+    std::ofstream(kMqttSettingsFileName) << "host = b\nuser = u\npassword = hidden-word\n";
+    ::chmod(kMqttSettingsFileName, 0644);
+    Project1& p = start();
+    ASSERT_EQ(boxView.texts.size(), 1u);
+    EXPECT_NE(boxView.texts[0].find("chmod 600"), std::string::npos);
+    EXPECT_EQ(boxView.texts[0].find("hidden-word"), std::string::npos);
+    EXPECT_EQ(p.FormMqtt.PasswordNote.caption(), "не задан");
+    EXPECT_FALSE(p.FormMqtt.EnabledBox.checked());
+}
+
+}  // namespace
+}  // namespace zeadc::test
