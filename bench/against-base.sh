@@ -8,7 +8,8 @@
 #   bash bench/against-base.sh [--base REV] [formula] [serial]
 #
 # With neither name it runs both. The base is built in build-base/ (ccache, when there,
-# serves the files the two share); this tree in build/.
+# serves the files the two share); this tree in build-base/this, so that a developer's own
+# build/ keeps its options.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,9 +50,11 @@ cp -r "$root/bench" "$tree/bench"
 cp -r "$root/tools/zeadc-sim" "$tree/tools/zeadc-sim"
 
 jobs=${ZEADC_BUILD_JOBS:-2}
-for dir in "$tree" "$root"; do
-    cmake -S "$dir" -B "$dir/build" "${flags[@]}" > /dev/null
-    cmake --build "$dir/build" -j "$jobs" --target "${targets[@]}" zeadc-sim > /dev/null
+mine=$root/build-base/this
+cmake -S "$tree" -B "$tree/build" "${flags[@]}" > /dev/null
+cmake -S "$root" -B "$mine" "${flags[@]}" > /dev/null
+for build in "$tree/build" "$mine"; do
+    cmake --build "$build" -j "$jobs" --target "${targets[@]}" zeadc-sim > /dev/null
 done
 
 # The figures of one program's run: "NAME VALUE" lines.
@@ -65,7 +68,7 @@ for b in "${benches[@]}"; do
     case "$b" in
         formula)
             program=bench/formula/bench_formula
-            args=(--benchmark_filter='OursEvaluate|Compiled|OursAssignAgain' --benchmark_repetitions=5
+            args=(--benchmark_filter='Evaluate|AssignAgain|FiveFormulas' --benchmark_repetitions=5
                 --benchmark_enable_random_interleaving=true
                 --benchmark_report_aggregates_only=true)
             ;;
@@ -77,7 +80,7 @@ for b in "${benches[@]}"; do
     echo "== $b: $base" >&2
     figures "$tree/build/$program" "${args[@]}" > "$out/base" || true
     echo "== $b: this tree" >&2
-    figures "$root/build/$program" "${args[@]}" > "$out/new" || true
+    figures "$mine/$program" "${args[@]}" > "$out/new" || true
     echo
     printf '%-28s %14s %14s\n' "$b" "$base" "this tree"
     join -a1 -a2 -e - -o 0,1.2,2.2 <(sort "$out/base") <(sort "$out/new") |

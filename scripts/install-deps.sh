@@ -10,10 +10,10 @@ packages=(
   qt6-translations-l10n
   libjpeg-dev zlib1g-dev libasound2-dev libasound2-plugins alsa-utils
   libwmf-dev fonts-urw-base35 libemf2svg-dev poppler-utils
-  libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps x11-utils xdotool libx11-dev imagemagick fonts-liberation fonts-dejavu-core
   socat mosquitto mosquitto-clients libmosquitto-dev openssl nlohmann-json3-dev
-  desktop-file-utils man-db dpkg-dev
+  desktop-file-utils man-db dpkg-dev lintian udev
 )
 
 missing=()

@@ -84,6 +84,7 @@ class SizedDisk final : public DetailDisk {
         if (f == files.end()) return std::nullopt;
         return identityOf(f->second);
     }
+    void checkWritable(const std::string&) override {}
     DetailBase readBase(const std::string& path) override {
         DetailBase base;
         const auto f = files.find(path);

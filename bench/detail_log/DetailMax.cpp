@@ -22,7 +22,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Unit1.h"
 #include "detail_log/DetailFile.h"
+#include "detail_log/UnitDet.h"
 #include "platform/Clock.h"
 #include "platform/Conversions.h"
 #include "platform/Files.h"
@@ -80,8 +82,8 @@ int main(int argc, char** argv) {
     zeadc::App app;
     const zeadc::SystemClock clock;
     zeadc::Project1& p = app.project();
-    zeadc::TForm1& main = p.Form1;
-    zeadc::TFormDet& det = p.FormDet;
+    zeadc::TForm1& main = p.window<zeadc::TForm1>();
+    zeadc::TFormDet& det = p.window<zeadc::TFormDet>();
     app.mainView().resize(main.width(), 387);
 
     long ticks = 0, rows = 0;
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
         tik();
     };
     if (!screenshot.empty()) {
-        app.dispatcher().runEvent([&] { p.command(zeadc::Command::N38Click)(); });
+        app.dispatcher().runEvent([&] { p.command("N38Click")(); });
         QTimer::singleShot(1500, [&] {
             QScreen* screen = QGuiApplication::primaryScreen();
             screen

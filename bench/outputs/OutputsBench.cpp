@@ -19,6 +19,7 @@ struct Program : test::WindowHarness {
     Program() {
         setDecimalSeparator(',');
         state.setDefaultColors();
+        declareAll();
         for (Window* w : windows.list()) w->wire();
         for (Window* w : windows.list()) w->create(nullptr);
         const char* formulas[] = {"sin(v1)*cos(v2)+sqrt(abs(v3))", "exp(-v1)*ln(1+abs(v2))",
@@ -41,15 +42,15 @@ struct Program : test::WindowHarness {
 
 void FormulaTickSteps(benchmark::State& s) {
     Program p;
-    for (auto _ : s) p.tick.formulas();
+    for (auto _ : s) p.tick.run(TickPhase::Formulas);
     benchmark::DoNotOptimize(p.state.FormulaValue);
 }
 BENCHMARK(FormulaTickSteps)->Unit(benchmark::kMicrosecond);
 
 void Proverka(benchmark::State& s) {
     Program p;
-    p.tick.formulas();
-    for (auto _ : s) p.alarmTick.proverka();
+    p.tick.run(TickPhase::Formulas);
+    for (auto _ : s) p.tick.run(TickPhase::Outputs);
 }
 BENCHMARK(Proverka)->Unit(benchmark::kMicrosecond);
 

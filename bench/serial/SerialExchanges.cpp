@@ -42,7 +42,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Unit1.h"
 #include "device/DeviceLink.h"
+#include "device/Unit2.h"
 #include "platform/Timer.h"
 #include "qt/App.h"
 #include "qt/QtSerialPort.h"
@@ -309,13 +311,13 @@ Rate programExchanges(const std::string& path, double seconds, bool emulateOnly 
     test::TempWorkDir dir;
     App app;
     Project1& project = app.project();
-    project.Form2.ComboBox1.setText(path);
-    project.Form2.ComboBox2.setItemIndex(14);
-    project.Form2.Button2Click();
+    project.window<zeadc::TForm2>().ComboBox1.setText(path);
+    project.window<zeadc::TForm2>().ComboBox2.setItemIndex(14);
+    project.window<zeadc::TForm2>().Button2Click();
     if (emulateOnly)
-        project.Form1.N23Click();
+        project.window<zeadc::TForm1>().N23Click();
     else
-        project.Form1.N2Click();
+        project.window<zeadc::TForm1>().N2Click();
     // Past the start-up work before the clock starts. A loop of its own: quitting the
     // application would close its windows, and the program with them.
     runFor(0.2);
@@ -327,7 +329,7 @@ Rate programExchanges(const std::string& path, double seconds, bool emulateOnly 
     const double elapsed = clock.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpu0;
     if (cpuPerSecond) *cpuPerSecond = cpu / elapsed;
-    project.Form1.N3Click();
+    project.window<zeadc::TForm1>().N3Click();
     return rateOf(static_cast<double>(project.link.repliesFiled() - before), elapsed, cpu);
 }
 

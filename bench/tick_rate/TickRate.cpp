@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Unit1.h"
+#include "detail_log/UnitDet.h"
+#include "formula/UnitFX.h"
+#include "outputs/Unit10.h"
 #include "platform/Conversions.h"
 #include "qt/App.h"
 #include "qt/DisplayTransport.h"
@@ -45,21 +49,22 @@ void useFormulasAndOutputs(zeadc::Project1& p) {
     const char* formulas[] = {"sin(v1)*cos(v2)+sqrt(abs(v3))", "exp(-v1)*ln(1+abs(v2))",
                               "arctan(v4)-tanh(v5)+v1^2", "H(v1-v2)*sign(v3)+coth(1+abs(v4))",
                               "arcsin(v5/20)+sinh(v3/10)"};
-    for (std::size_t k = 0; k < 5; ++k) p.FormFX.FormulaEdit[k].setText(formulas[k]);
+    for (std::size_t k = 0; k < 5; ++k)
+        p.window<zeadc::TFormFX>().FormulaEdit[k].setText(formulas[k]);
     for (std::size_t k = 0; k < 6; ++k) {
-        p.Form10.SourceBox[k].setItemIndex(k < 5 ? static_cast<int>(k) + 6 : 1);
-        p.Form10.OnEdit[k].setText("1");
-        p.Form10.OffEdit[k].setText("0,5");
+        p.window<zeadc::TForm10>().SourceBox[k].setItemIndex(k < 5 ? static_cast<int>(k) + 6 : 1);
+        p.window<zeadc::TForm10>().OnEdit[k].setText("1");
+        p.window<zeadc::TForm10>().OffEdit[k].setText("0,5");
     }
-    p.Form10.show();
-    p.FormFX.show();
-    p.FormFX.Button3Click();  // the keypad slides open
+    p.window<zeadc::TForm10>().show();
+    p.window<zeadc::TFormFX>().show();
+    p.window<zeadc::TFormFX>().Button3Click();  // the keypad slides open
 }
 
 // The detail log recording a row at every chance ("MAX показаний в 1 сек").
 void recordDetailAtMax(zeadc::Project1& p) {
-    p.FormDet.RadioButtons[0].setChecked(true);
-    if (!p.Form1.RecordingOn()) p.Form1.Panel4Click();
+    p.window<zeadc::TFormDet>().RadioButtons[0].setChecked(true);
+    if (!p.window<zeadc::TForm1>().RecordingOn()) p.window<zeadc::TForm1>().Panel4Click();
 }
 
 // Repaints and new layouts of the five indicators' readings so far.
@@ -131,7 +136,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     zeadc::setDecimalSeparator(',');
     zeadc::App app;
-    zeadc::TForm1& form = app.project().Form1;
+    zeadc::TForm1& form = app.project().window<zeadc::TForm1>();
     app.mainView().resize(form.width(), screenshot.empty() ? 387 : 420);
 
     WindowPaints paints;

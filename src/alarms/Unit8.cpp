@@ -66,8 +66,13 @@ void TForm8::FormCreate(const SettingsRecord* stored) {
     if (stored) zagr(*stored);
 }
 
-void TForm8::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N36Click, [this] { show(); });
+void TForm8::declare(Declarations& d) {
+    d.command({.name = "N36Click",
+               .menu = "Настройка",
+               .menuItem = "Сигнализация",
+               .toolHint = "Сигнализация",
+               .glyph = "Alarm",
+               .run = [this] { show(); }});
 }
 
 void TForm8::colourUses(ColourUses& uses) {

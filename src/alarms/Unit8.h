@@ -30,7 +30,7 @@ class TForm8 : public FormWindow {
     void create(const SettingsRecord* stored) override { FormCreate(stored); }
     void load(const SettingsRecord& r) override { zagr(r); }
     void save(SettingsRecord& r) const override;
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses& uses) override;
 
     // Places and colours the window, sets the defaults and loads the stored settings.

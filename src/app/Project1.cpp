@@ -2,9 +2,24 @@
 
 #include <stdexcept>
 
+#include "alarms/AlarmMonitor.h"
+#include "alarms/Unit8.h"
+#include "app/Unit1.h"
+#include "app/Unit9.h"
+#include "detail_log/UnitDet.h"
+#include "device/Unit2.h"
+#include "formula/UnitFX.h"
+#include "outputs/Unit10.h"
+#include "pictures/Unit4.h"
 #include "platform/Dispatcher.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "publish/UnitMqtt.h"
+#include "settings/Unit11.h"
+#include "settings/Unit3.h"
+#include "settings/Unit5.h"
+#include "settings/Unit6.h"
+#include "settings/Unit7.h"
 #include "window/ColourPush.h"
 
 namespace zeadc {
@@ -18,16 +33,39 @@ ExtremeIndicators extremeIndicatorsOf(TForm1& main) {
 
 }  // namespace
 
+// The windows, one line each, in start-up order.
+void Project1::buildWindows() {
+    build<TForm1>();
+    build<TForm2>();
+    build<TForm3>();
+    build<TForm4>();
+    build<TForm5>();
+    build<TForm6>();
+    build<TForm7>();
+    build<TForm8>();
+    build<TForm9>();
+    for (int channel = 1; channel <= kChannels; ++channel) build<TForm11>(channel);
+    build<TForm10>();
+    build<TFormFX>();
+    build<TFormDet>();
+    build<TFormMqtt>();
+}
+
+template <typename T, typename... Args>
+void Project1::build(Args&&... args) {
+    owned_.push_back(std::make_unique<T>(ctx_, std::forward<Args>(args)...));
+}
+
 Project1::Project1(const Services& services)
-    : services_(services),
-      link(state, services.port, services.timers, [this] { return Form1.Timer1.enabled(); }),
+    : link(state, services.port, services.timers,
+           [this] { return main_->measureTimer().enabled(); }),
       chart(state, services.canvas, services.clock, services.desktop),
+      services_(services),
       ctx_{state,
            services_,
            windows_,
            tick_,
-           alarmTick_,
-           detail_,
+           commands_,
            link,
            chart,
            [this](const std::string& text) {
@@ -36,18 +74,30 @@ Project1::Project1(const Services& services)
            [this] { sohr(); },
            [this](ColourUse::Source source, int channel) {
                pushColour(state, windows_, source, channel);
-           }},
-      alarms(state, Form8, extremeIndicatorsOf(Form1), services.speaker) {
+           },
+           [this](std::string_view name) { declared_.saveSideFile(name, ctx_.report); }} {
+    buildWindows();
+    main_ = &windows_.get<MainWindow>();
+    alarms_ = std::make_unique<AlarmMonitor>(state, windows_.get<TForm8>(),
+                                             extremeIndicatorsOf(windows_.get<TForm1>()),
+                                             services.speaker);
+    declare();
     wire();
+}
+
+Project1::~Project1() {
+    alarms_.reset();
+    while (!owned_.empty()) owned_.pop_back();
+}
+
+void Project1::declare() {
+    tick_.add(TickPhase::Bands, [this] { alarms_->check(); });
+    declared_ = Declarations::of(windows_.list());
+    commands_ = declared_.assemble(tick_, commandLayout());
 }
 
 void Project1::wire() {
     for (Window* w : windows_.list()) w->wire();
-    alarmTick_.bandCheck = [this] { alarms.check(); };
-    if (const auto missing = missingSteps(tick_, alarmTick_, detail_); !missing.empty())
-        throw std::logic_error("tick step not wired: " + missing.front());
-    for (Window* w : windows_.list()) w->offerCommands(commands_);
-    commands_.checkEveryCommandOffered(kCommandsNotBuiltYet);
     wireSerialEvents();
 }
 
@@ -60,8 +110,8 @@ void Project1::wireSerialEvents() {
     port.onRlsdChange = [this, &d](bool on) {
         d.runEvent([&] { link.SerialPort1RLSDChange(on); });
     };
-    port.onLineError = [this, &d](const std::string& message) {
-        d.runEvent([&] { Form2.portLost(message); });
+    port.onLineError = [&comPort = windows_.get<TForm2>(), &d](const std::string& message) {
+        d.runEvent([&] { comPort.portLost(message); });
     };
 }
 
@@ -82,8 +132,12 @@ void Project1::create() {
         }
     });
     const SettingsRecord* stored = stored_ ? &*stored_ : nullptr;
-    for (Window* w : windows_.list()) d.runEvent([w, stored] { w->create(stored); });
-    Form1.show();
+    for (Window* w : windows_.list())
+        d.runEvent([this, w, stored] {
+            w->create(stored);
+            declared_.loadSideFiles(*w);
+        });
+    main_->mainForm().show();
 }
 
 SettingsRecord Project1::collectSettings() const {

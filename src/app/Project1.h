@@ -1,51 +1,38 @@
 #pragma once
 
-// The program's start-up: creates every window and subsystem once, wires them together
-// in this one place, and runs the creation handlers in their fixed order.
-//
-// A window plugs in by one line below: its member, declared in start-up order.
+// The program's start-up: builds every window from one list (Project1.cpp), collects and
+// checks what they declare, wires them together, and runs the creation handlers in their
+// fixed order. Nothing here names a window: tests and the front end find them by type.
 
-#include <array>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
-#include "alarms/AlarmMonitor.h"
-#include "alarms/Unit8.h"
-#include "app/Unit1.h"
-#include "app/Unit9.h"
 #include "core/MeasurementState.h"
 #include "core/StripChart.h"
 #include "core/TickSteps.h"
-#include "detail_log/UnitDet.h"
 #include "device/DeviceLink.h"
-#include "device/Unit2.h"
-#include "formula/UnitFX.h"
-#include "outputs/Unit10.h"
-#include "pictures/Unit4.h"
-#include "publish/UnitMqtt.h"
 #include "settings/SettingsRecord.h"
-#include "settings/Unit11.h"
-#include "settings/Unit3.h"
-#include "settings/Unit5.h"
-#include "settings/Unit6.h"
-#include "settings/Unit7.h"
+#include "window/Commands.h"
+#include "window/Declarations.h"
 #include "window/Window.h"
 
 namespace zeadc {
 
-// Commands whose windows are not part of the program yet: shown, but disabled. Every
-// window is built now; a command added to the table before its window goes here, or
-// start-up stops naming it.
-inline constexpr std::array<Command, 0> kCommandsNotBuiltYet{};
+class AlarmMonitor;
+class MainWindow;
 
 class Project1 {
   public:
     explicit Project1(const Services& services);
+    ~Project1();
     Project1(const Project1&) = delete;
     Project1& operator=(const Project1&) = delete;
 
-    // Reads the settings file once and runs the creation handlers in start-up order; the
-    // timers fire only afterwards.
+    // Reads the settings file once and runs the creation handlers in start-up order, each
+    // window's side files loaded right after its own; the timers fire only afterwards.
     void create();
 
     // The settings writer behind the readings window's sohr (its "ОК" and close box) and
@@ -56,58 +43,44 @@ class Project1 {
     // The windows, in start-up order.
     const std::vector<Window*>& windows() const { return windows_.list(); }
     std::vector<Form*> forms() const;
-    // The handler of a command; empty while its window is not part of the program.
-    const std::function<void()>& command(Command c) const { return commands_.handler(c); }
+    // The nth window of type T (0: the first) in start-up order.
+    template <typename T>
+    T& window(std::size_t nth = 0) const {
+        return windows_.get<T>(nth);
+    }
+    // Every command the windows declared, placed in the menus, the tool bar and the tray.
+    const CommandSet& commands() const { return commands_; }
+    // The handler of a command; throws naming one that no window declared.
+    const std::function<void()>& command(std::string_view name) const {
+        return commands_.handler(name);
+    }
+    const Declarations& declarations() const { return declared_; }
 
-  private:
-    Services services_;
-
-  public:
     MeasurementState state;
-
-  private:
-    TickSteps tick_;
-    AlarmTickSteps alarmTick_;
-    DetailSteps detail_;
-    Windows windows_;
-    CommandHandlers commands_;
-
-  public:
     DeviceLink link;
     StripChart chart;
 
   private:
-    WindowContext ctx_;
-
-  public:
-    // The windows, one line each, in start-up order.
-    TForm1 Form1{ctx_, commands_};
-    TForm2 Form2{ctx_};
-    TForm3 Form3{ctx_};
-    TForm4 Form4{ctx_};
-    TForm5 Form5{ctx_};
-    TForm6 Form6{ctx_};
-    TForm7 Form7{ctx_};
-    TForm8 Form8{ctx_};
-    TForm9 Form9{ctx_};
-    TForm11 Form11{ctx_, 1};
-    TForm11 Form12{ctx_, 2};
-    TForm11 Form13{ctx_, 3};
-    TForm11 Form14{ctx_, 4};
-    TForm11 Form15{ctx_, 5};
-    TForm10 Form10{ctx_};
-    TFormFX FormFX{ctx_};
-    TFormDet FormDet{ctx_};
-    TFormMqtt FormMqtt{ctx_};
-
-    AlarmMonitor alarms;
-
-  private:
+    void buildWindows();
+    template <typename T, typename... Args>
+    void build(Args&&... args);
+    void declare();
     void wire();
     void wireSerialEvents();
 
+    Services services_;
+    TickSteps tick_;
+    Windows windows_;
+    Declarations declared_;
+    CommandSet commands_;
+    WindowContext ctx_;
+    // Destroyed last to first, so that no window outlives one it watches.
+    std::vector<std::unique_ptr<Window>> owned_;
+    MainWindow* main_ = nullptr;
+    std::unique_ptr<AlarmMonitor> alarms_;
+
     // The settings file as read at start-up; nothing when there was none or it could not
-    // be read. Fields of windows not built yet are written back as read from here.
+    // be read. Fields no window writes are written back as read from here.
     std::optional<SettingsRecord> stored_;
     // The settings file existed at start-up but could not be read: it holds the operator's
     // settings, not ours, and is written over only when the operator says so.

@@ -8,6 +8,7 @@
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
 #include "settings/SettingsRecord.h"
+#include "settings/Unit3.h"
 #include "window/ColourPush.h"
 #include "window/Commands.h"
 
@@ -37,18 +38,18 @@ std::string dateLine(const DateTime& today) {
            " " + std::to_string(today.year) + " года, " + kWeekdayNames[(today.weekday - 1) % 7];
 }
 
-TForm1::TForm1(WindowContext& ctx, const CommandHandlers& commands)
+TForm1::TForm1(WindowContext& ctx)
     : FormWindow(ctx.windows, "Form1", kMainCaption),
       Timer1(ctx.services.timers, "Timer1", 50, false),
       Timer2(ctx.services.timers, "Timer2", 50, false),
       Timer3(ctx.services.timers, "Timer3", 500, true),
       ctx_(ctx),
-      commands_(commands),
       st_(ctx.state),
       port_(ctx.services.port),
       desktop_(ctx.services.desktop),
       clock_(ctx.services.clock),
-      tick_(ctx.state, Timer1, Timer2, ctx.tick) {
+      tick_(ctx.state, Timer1, Timer2, ctx.tick,
+            [this](int channel) { return inputs_->inputOn(channel); }) {
     setSizeLimits(833, 387);
     setBounds(0, 0, 833, 387);
     Font f;
@@ -73,21 +74,59 @@ void TForm1::wire() {
     comPort_ = ctx_.windows.get<TForm2>();
     // The link state is shown as it changes, not only when the mouse brings a new hint.
     linkStatusShown_ = ctx_.link.subscribeStatus([this] { showLinkStatus(); });
+    inputs_ = ctx_.windows.get<TForm3>();
     Image1.setCanvas(&ctx_.services.canvas);
-    ctx_.tick.chart = [this] {
-        ctx_.chart.step(chartW_, chartH_);
-        Image1.invalidate();
-    };
+    // The tool bar shows the commands every window declared.
+    layOutToolBar();
 }
 
-void TForm1::offerCommands(CommandHandlers& c) {
-    c.offer(Command::N2Click, [this] { N2Click(); });
-    c.offer(Command::N3Click, [this] { N3Click(); });
-    c.offer(Command::N23Click, [this] { N23Click(); });
-    c.offer(Command::N11Click, [this] { N11Click(); });
-    c.offer(Command::N7Click, [this] { N7Click(); });
-    c.offer(Command::razvern, [this] { razvern(); });
-    c.offer(Command::N17Click, [this] { N17Click(); });
+void TForm1::declare(Declarations& d) {
+    d.tickStep("tick.chart", [this] {
+        ctx_.chart.step(chartW_, chartH_);
+        Image1.invalidate();
+    });
+    d.command({.name = "N2Click",
+               .menu = "Измерения",
+               .menuItem = "Старт",
+               .toolHint = "Старт",
+               .trayItem = "Старт",
+               .glyph = "Start",
+               .run = [this] { N2Click(); }});
+    d.command({.name = "N3Click",
+               .menu = "Измерения",
+               .menuItem = "Стоп",
+               .toolHint = "Стоп",
+               .trayItem = "Стоп",
+               .glyph = "Stop",
+               .run = [this] { N3Click(); }});
+    d.command({.name = "N11Click",
+               .menu = "Измерения",
+               .menuItem = "Выход",
+               .toolHint = "Выход",
+               .trayItem = "Выход",
+               .glyph = "Exit",
+               .run = [this] { N11Click(); }});
+    d.command({.name = "N23Click",
+               .menu = "Настройка",
+               .menuItem = "Эмуляция",
+               .toolHint = "Эмуляция ( вкл / выкл )",
+               .glyph = "Emulation",
+               .run = [this] { N23Click(); }});
+    d.command({.name = "N7Click",
+               .menu = "Индикаторы",
+               .menuItem = "Свернуть окно",
+               .toolHint = "Свернуть в трей",
+               .glyph = "Tray",
+               .run = [this] { N7Click(); }});
+    d.command({.name = "N17Click",
+               .menu = "Помощь",
+               .menuItem = "Справка",
+               .toolHint = "Справка",
+               .glyph = "Help",
+               .run = [this] { N17Click(); }});
+    d.command({.name = "razvern", .trayItem = "Развернуть", .glyph = "Restore", .run = [this] {
+                   razvern();
+               }});
 }
 
 void TForm1::colourUses(ColourUses& uses) {
@@ -111,13 +150,12 @@ void TForm1::save(SettingsRecord& r) const {
     r.RecordingOn = RecordingOn() ? 1 : 0;
 }
 
-void TForm1::runCommand(Command c) const {
-    if (const auto& run = commands_.handler(c)) run();
+void TForm1::runCommand(std::string_view command) const {
+    ctx_.commands.handler(command)();
 }
 
 void TForm1::layOut() {
     add(Panel1, nullptr, 0, 0, width(), kToolBarHeight).setAlign(Align::Top);
-    layOutToolBar();
     add(StatusBar1, nullptr, 0, 0, width(), kStatusBarHeight).setAlign(Align::Bottom);
     StatusBar1.setPanelWidths({200, 200, 50, 50, 50, 50, 50, 50, 50});
     add(Panel2, nullptr, 0, 0, kFieldPanelWidth, 0).setAlign(Align::Right);
@@ -137,15 +175,14 @@ void TForm1::layOut() {
 }
 
 void TForm1::layOutToolBar() {
-    const auto& order = toolBar();
+    const auto& order = ctx_.commands.toolBar();
     const int count = static_cast<int>(order.size());
     for (int i = 0; i < count; ++i) {
-        const Command command = order[static_cast<std::size_t>(i)];
-        const CommandInfo& info = zeadc::info(command);
+        const CommandDeclaration& command = *order[static_cast<std::size_t>(i)];
         auto button = std::make_unique<Button>("BitBtn" + std::to_string(i + 1), std::string{},
                                                ControlKind::SpeedButton);
-        button->setHint(std::string(info.toolHint));
-        button->setGlyph(info.glyph);
+        button->setHint(command.toolHint);
+        button->setGlyph(command.glyph);
         const int fromRight = count - i;  // 3, 2, 1 for the right-hand group
         if (fromRight <= kToolBarRightButtons) {
             add(*button, &Panel1, 0, 8, 41, 41);
@@ -153,7 +190,7 @@ void TForm1::layOutToolBar() {
         } else {
             add(*button, &Panel1, 8 + 48 * i, 8, 41, 41);
         }
-        button->onClick = [this, command] { runCommand(command); };
+        button->onClick = [this, &command] { runCommand(command.name); };
         ToolButtons.push_back(std::move(button));
     }
 }
@@ -168,7 +205,7 @@ void TForm1::layOutFieldPanel() {
         Button& toggle = IndicatorToggle[static_cast<std::size_t>(k)];
         add(toggle, &Panel2, 75, y, 22, 22);
         toggle.setHint(toggleHints[k]);
-        toggle.setGlyph(info(indicatorCommand(k + 1)).glyph);
+        toggle.setGlyph("Channel" + std::to_string(k + 1));
         toggle.onClick = [this, k] { runCommand(indicatorCommand(k + 1)); };
         Edit& value = st_.ChannelEdit[static_cast<std::size_t>(k)];
         add(value, &Panel2, 105, y, 37, 21);
@@ -211,7 +248,7 @@ void TForm1::FormCreate(const SettingsRecord* stored) {
     applyColours(st_, *this);
     ctx_.chart.fillBackground();
     Image1.invalidate();
-    ctx_.detail.closeDetailBlock();
+    ctx_.tick.run(TickPhase::RunEnd);
 }
 
 void TForm1::zagr(const SettingsRecord& r) {
@@ -249,7 +286,7 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-    runAlarmTick(ctx_.alarmTick, st_, Timer1, Timer2);
+    runAlarmTick(ctx_.tick, st_, Timer1, Timer2);
 }
 
 // --- commands ------------------------------------------------------------------
@@ -268,14 +305,14 @@ void TForm1::N3Click() {
     st_.PollIndex = 11;
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
-    ctx_.detail.closeDetailBlock();
+    ctx_.tick.run(TickPhase::RunEnd);
 }
 
 void TForm1::N23Click() {
     Timer2.setEnabled(!Timer2.enabled() && st_.FormulasChecked == 1);
     Timer1.setEnabled(false);
     ctx_.link.setStatus(kStatusEmulation);
-    if (!Timer1.enabled() && !Timer2.enabled()) ctx_.detail.closeDetailBlockUnchecked();
+    if (!Timer1.enabled() && !Timer2.enabled()) ctx_.tick.run(TickPhase::EmulationEnd);
 }
 
 void TForm1::N11Click() {

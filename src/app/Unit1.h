@@ -27,6 +27,7 @@ namespace zeadc {
 class DeviceLink;
 class StripChart;
 class TForm2;
+class TForm3;
 
 inline constexpr const char* kHelpFile = "ZEadc.html";
 
@@ -34,14 +35,14 @@ std::string dateLine(const DateTime& today);
 
 class TForm1 : public FormWindow, public MainWindow {
   public:
-    TForm1(WindowContext& ctx, const CommandHandlers& commands);
+    explicit TForm1(WindowContext& ctx);
 
     // Window.
     void wire() override;
     void create(const SettingsRecord* stored) override { FormCreate(stored); }
     void load(const SettingsRecord& r) override { zagr(r); }
     void save(SettingsRecord& r) const override;
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses& uses) override;
 
     // MainWindow.
@@ -135,19 +136,18 @@ class TForm1 : public FormWindow, public MainWindow {
     void layOut();
     void layOutFieldPanel();
     void layOutToolBar();
-    // Runs a command's handler; one whose window is not built yet is shown disabled.
-    void runCommand(Command c) const;
+    void runCommand(std::string_view command) const;
 
     WindowContext& ctx_;
     // The application's hint event, once another window took it over.
     std::function<void(const std::string&)> hintReceiver_;
-    const CommandHandlers& commands_;
     MeasurementState& st_;
     SerialPort& port_;
     const Desktop& desktop_;
     const Clock& clock_;
     MeasurementTick tick_;
     Link<TForm2> comPort_;
+    Link<TForm3> inputs_;
     Subscription linkStatusShown_;
     bool inTray_ = false;
     bool trayIsMinimize_ = false;

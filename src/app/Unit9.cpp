@@ -164,8 +164,13 @@ void TForm9::loadContent() {
     });
 }
 
-void TForm9::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N18Click, [this] { show(); });
+void TForm9::declare(Declarations& d) {
+    d.command({.name = "N18Click",
+               .menu = "Помощь",
+               .menuItem = "О программе",
+               .toolHint = "Об авторах",
+               .glyph = "About",
+               .run = [this] { show(); }});
 }
 
 void TForm9::FormCreate() {

@@ -50,7 +50,7 @@ class TForm9 : public FormWindow {
 
     // Window.
     void create(const SettingsRecord*) override { FormCreate(); }
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses&) override {}
 
     // Reads the picture and texts, then places the window low in the centre of the desktop.

@@ -18,12 +18,13 @@ void applyPollInterval(MeasurementState& state, Timer& measureTimer, Timer& emul
     emulateTimer.setInterval(state.PollInterval);
 }
 
-void runAlarmTick(const AlarmTickSteps& steps, MeasurementState& state, Timer& measureTimer,
+void runAlarmTick(const TickSteps& steps, MeasurementState& state, Timer& measureTimer,
                   Timer& emulateTimer) {
-    steps.proverka();
-    steps.skorost();
+    steps.run(TickPhase::Outputs);
+    steps.run(TickPhase::DetailRate);
     applyPollInterval(state, measureTimer, emulateTimer);
-    steps.bandCheck();
+    steps.run(TickPhase::Bands);
+    steps.run(TickPhase::AlarmDone);
 }
 
 std::int32_t emulatedCount(double phaseDegrees, int channel) {
@@ -45,12 +46,12 @@ void MeasurementTick::run() {
         if (!inputOn(k)) state_.RawCount[static_cast<std::size_t>(k - 1)] = 0;
         writeChannel(k, strToIntDef(state_.FullScaleEdit.text(), 10));
     }
-    steps_.formulas();
-    steps_.chart();
+    steps_.run(TickPhase::Formulas);
+    steps_.run(TickPhase::Chart);
     if (emulateTimer_.enabled()) emulate();
-    steps_.readings();
-    for (const auto& indicator : steps_.indicator) indicator();
-    steps_.publish();
+    steps_.run(TickPhase::Readings);
+    steps_.run(TickPhase::Indicators);
+    steps_.run(TickPhase::TickDone);
 }
 
 void MeasurementTick::emulate() {

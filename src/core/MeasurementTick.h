@@ -2,7 +2,7 @@
 
 // The measurement tick: counts to volts into the main window's value fields, the
 // chart step and, while emulating, the sine-wave emulator. Steps that belong to other
-// windows are named steps that the start-up wiring fills in.
+// windows run in the tick's named phases (core/TickSteps.h).
 
 #include <functional>
 
@@ -16,9 +16,14 @@ class StripChart;
 
 class MeasurementTick {
   public:
+    // inputOn(k): input k (1..5) is switched on in the inputs window.
     MeasurementTick(MeasurementState& state, Timer& measureTimer, Timer& emulateTimer,
-                    TickSteps& steps)
-        : state_(state), measureTimer_(measureTimer), emulateTimer_(emulateTimer), steps_(steps) {}
+                    const TickSteps& steps, std::function<bool(int channel)> inputOn)
+        : state_(state),
+          measureTimer_(measureTimer),
+          emulateTimer_(emulateTimer),
+          steps_(steps),
+          inputOn_(std::move(inputOn)) {}
 
     // One tick (Button2Click).
     void run();
@@ -28,13 +33,14 @@ class MeasurementTick {
     double EmuPhase = 0;
 
   private:
-    bool inputOn(int channel) const { return steps_.inputOn(channel); }
+    bool inputOn(int channel) const { return inputOn_(channel); }
     void writeChannel(int k, std::int32_t fullScale);
 
     MeasurementState& state_;
     Timer& measureTimer_;
     Timer& emulateTimer_;
-    TickSteps& steps_;
+    const TickSteps& steps_;
+    std::function<bool(int channel)> inputOn_;
 };
 
 // "Скорость, мкс." as a timer period: 1000 when not an integer, 1 for 0.
@@ -44,7 +50,7 @@ void applyPollInterval(MeasurementState& state, Timer& measureTimer, Timer& emul
 
 // The alarm tick: output decision, detail rate, the poll interval read afresh into both
 // measurement timers, then the band check.
-void runAlarmTick(const AlarmTickSteps& steps, MeasurementState& state, Timer& measureTimer,
+void runAlarmTick(const TickSteps& steps, MeasurementState& state, Timer& measureTimer,
                   Timer& emulateTimer);
 
 // Emulated count of channel k (1..5) at a phase in degrees.

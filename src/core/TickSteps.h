@@ -1,71 +1,96 @@
 #pragma once
 
-// The named steps of the ticks that windows fill in when the program is wired, each by the
-// one window that owns it. A step left empty is a wiring error found at start-up
-// (missingSteps), never a silent skip.
+// The named phases of the measurement tick, the alarm tick and the ends of a run, where
+// windows add the steps they declare. Each phase runs its steps in start-up order. A
+// step declared for a phase that does not exist, or a phase that must have a step and
+// has none, stops start-up by its name, never a silent skip.
 
 #include <array>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeadc {
 
-// Steps of the measurement tick owned by other windows, in the tick's order.
-struct TickSteps {
-    // Input k (1..5) switched on in the inputs window.
-    std::function<bool(int channel)> inputOn;
-    // Steps 4 and 5: the formula editor evaluates F1..F5 and publishes the results.
-    std::function<void()> formulas;
-    // Step 6: the chart step with the chart panel's current size.
-    std::function<void()> chart;
-    // Step 8: the readings window turns every channel's volts into its reading.
-    std::function<void()> readings;
-    // Step 9: indicator k (1..5, at k - 1) shows its reading in its channel colour.
-    std::array<std::function<void()>, 5> indicator;
-    // Last: the publishing window sends the tick's row when every tick is chosen.
-    std::function<void()> publish;
+enum class TickPhase : int {
+    // The measurement tick, after the channel volts are written: the formula editor
+    // evaluates F1..F5 and publishes the results.
+    Formulas,
+    // The chart step with the chart panel's current size.
+    Chart,
+    // After the emulator: the readings window turns every channel's volts into its reading.
+    Readings,
+    // Indicator k shows its reading in its channel colour.
+    Indicators,
+    // After every step above: the tick's values are final. May stay empty.
+    TickDone,
+    // The alarm tick, every 500 ms: the output decision, then the detail rate.
+    Outputs,
+    DetailRate,
+    // After the poll interval is read afresh into both measurement timers: the band check.
+    Bands,
+    // After every alarm step above. May stay empty.
+    AlarmDone,
+    // A run ends: "Стоп" and the start-up.
+    RunEnd,
+    // Emulation switched off while nothing else measures.
+    EmulationEnd,
+    Count,
 };
 
-// The alarm tick, every 500 ms: output decision, detail rate, poll interval (built in),
-// then the band check.
-struct AlarmTickSteps {
-    std::function<void()> proverka;
-    std::function<void()> skorost;
-    std::function<void()> bandCheck;
+struct TickPhaseInfo {
+    std::string_view name;
+    bool needsStep;
 };
 
-// The detail log's block separator, run by "Стоп", emulation off and start-up.
-struct DetailSteps {
-    std::function<void()> closeDetailBlock;
-    std::function<void()> closeDetailBlockUnchecked;
+// Row i describes TickPhase(i).
+inline constexpr std::array<TickPhaseInfo, static_cast<std::size_t>(TickPhase::Count)> kTickPhases{{
+    {"tick.formulas", true},
+    {"tick.chart", true},
+    {"tick.readings", true},
+    {"tick.indicators", true},
+    {"tick.done", false},
+    {"alarmTick.outputs", true},
+    {"alarmTick.detailRate", true},
+    {"alarmTick.bands", true},
+    {"alarmTick.done", false},
+    {"run.end", true},
+    {"run.emulationEnd", true},
+}};
+
+class TickSteps {
+  public:
+    // Adds a step to the phase of that name; owner names the declaring window in the
+    // error when there is no such phase.
+    void add(std::string_view phase, const std::string& owner, std::function<void()> step) {
+        for (std::size_t i = 0; i < kTickPhases.size(); ++i)
+            if (kTickPhases[i].name == phase) {
+                steps_[i].push_back(std::move(step));
+                return;
+            }
+        throw std::logic_error("tick step in no phase: \"" + std::string(phase) + "\" of " + owner);
+    }
+    void add(TickPhase phase, std::function<void()> step) {
+        steps_[index(phase)].push_back(std::move(step));
+    }
+    void run(TickPhase phase) const {
+        for (const auto& step : steps_[index(phase)]) step();
+    }
+    std::size_t count(TickPhase phase) const { return steps_[index(phase)].size(); }
+    // Names of the phases that need a step and have none.
+    std::vector<std::string> emptyPhases() const {
+        std::vector<std::string> empty;
+        for (std::size_t i = 0; i < kTickPhases.size(); ++i)
+            if (kTickPhases[i].needsStep && steps_[i].empty())
+                empty.emplace_back(kTickPhases[i].name);
+        return empty;
+    }
+
+  private:
+    static std::size_t index(TickPhase p) { return static_cast<std::size_t>(p); }
+    std::array<std::vector<std::function<void()>>, kTickPhases.size()> steps_;
 };
-
-// The one list of every step by name: visit(name, step) for each. A step added to the
-// structures above is added here, or start-up cannot tell it is empty.
-template <typename Visit>
-void forEachStep(TickSteps& t, AlarmTickSteps& a, DetailSteps& d, Visit visit) {
-    visit("tick.inputOn", t.inputOn);
-    visit("tick.formulas", t.formulas);
-    visit("tick.chart", t.chart);
-    visit("tick.readings", t.readings);
-    for (std::size_t k = 0; k < t.indicator.size(); ++k)
-        visit("tick.indicator" + std::to_string(k + 1), t.indicator[k]);
-    visit("tick.publish", t.publish);
-    visit("alarmTick.proverka", a.proverka);
-    visit("alarmTick.skorost", a.skorost);
-    visit("alarmTick.bandCheck", a.bandCheck);
-    visit("detail.closeDetailBlock", d.closeDetailBlock);
-    visit("detail.closeDetailBlockUnchecked", d.closeDetailBlockUnchecked);
-}
-
-// Names of the steps nobody filled.
-inline std::vector<std::string> missingSteps(TickSteps& t, AlarmTickSteps& a, DetailSteps& d) {
-    std::vector<std::string> missing;
-    forEachStep(t, a, d, [&](const std::string& name, const auto& step) {
-        if (!step) missing.push_back(name);
-    });
-    return missing;
-}
 
 }  // namespace zeadc

@@ -230,6 +230,10 @@ DetailBase PosixDetailDisk::readBase(const std::string& path) {
     return base;
 }
 
+void PosixDetailDisk::checkWritable(const std::string& path) {
+    zeadc::checkWritable(path);
+}
+
 FileIdentity PosixDetailDisk::replace(const std::string& path, const Replace& how) {
     const DetailEdit& edit = *how.edit;
     const DetailBase& base = *how.base;

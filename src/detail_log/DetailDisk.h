@@ -65,6 +65,9 @@ class DetailDisk {
     virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
     // The first seven lines of a day file (none when it is missing).
     virtual DetailBase readBase(const std::string& path) = 0;
+    // Throws FileError when the day file is one that replace would refuse, before anything
+    // is made for it.
+    virtual void checkWritable(const std::string& path) = 0;
     // Replaces the day file by the edit of base, atomically. Throws DetailBaseChanged when
     // the file on disk is not base any more, FileError when the write fails.
     virtual FileIdentity replace(const std::string& path, const Replace& how) = 0;
@@ -81,6 +84,7 @@ class PosixDetailDisk final : public DetailDisk {
     void remove(const std::string& path) override;
     std::optional<FileIdentity> identity(const std::string& path) override;
     DetailBase readBase(const std::string& path) override;
+    void checkWritable(const std::string& path) override;
     FileIdentity replace(const std::string& path, const Replace& how) override;
 
   private:

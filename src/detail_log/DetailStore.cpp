@@ -58,6 +58,7 @@ void DetailStore::recover() {
         const std::optional<FileIdentity> onDisk = disk_.identity(path);
         std::vector<DetailChange> changes;
         std::size_t merged = 0;  // the changes before the last rewrite that put onDisk in place
+        std::vector<std::size_t> starts;  // where each journal's changes begin in changes
         for (const std::uint64_t gen : gens) {
             d.nextGen = std::max(d.nextGen, gen + 1);
             // Another copy of the program at work in this folder: its rows are its own.
@@ -69,6 +70,7 @@ void DetailStore::recover() {
                 fail(e.what());  // left where it is, for the operator
                 continue;
             }
+            const std::size_t start = changes.size();
             for (JournalRecord& r : journal.records) {
                 if (r.kind == JournalRecord::Kind::Merged) {
                     if (onDisk && sameVersion(r.merged, *onDisk)) merged = changes.size();
@@ -78,8 +80,11 @@ void DetailStore::recover() {
                 r.change.header = header;
                 changes.push_back(std::move(r.change));
             }
-            d.gens.push_back({gen, journal.validEnd, journal.validEnd, now});
+            starts.push_back(start);
+            d.gens.push_back({gen, 0, journal.validEnd, journal.validEnd, now});
         }
+        for (std::size_t i = 0; i < d.gens.size(); ++i)
+            d.gens[i].from = std::max(starts[i], merged) - merged;
         for (std::size_t i = merged; i < changes.size(); ++i) {
             d.rowBytes += bytesOf(changes[i]);
             d.pending.push_back({std::move(changes[i]), now});
@@ -109,15 +114,23 @@ void DetailStore::take(std::vector<DetailChange> changes) {
     for (DetailChange& c : changes) {
         Day& d = days_[c.path];
         if (changesNothing(c.path, d, c)) continue;
+        if (c.kind == DetailChange::Kind::Row && heldInMemory(d) >= options_.memoryRows) {
+            if (!std::exchange(d.memoryFull, true))
+                fail("Строк детализации в памяти уже " + std::to_string(options_.memoryRows) +
+                     ": следующие строки не сохраняются, пока файл \"" + absolutePath(c.path) +
+                     "\" и журнал рядом с ним нельзя записать.");
+            continue;
+        }
         d.rowBytes += bytesOf(c);
         d.pending.push_back({std::move(c), now});
     }
 }
 
-void DetailStore::journal(const std::string& path, Day& d, Time now) {
-    if (d.journaled == d.pending.size() || now < d.journalRetry) return;
+void DetailStore::journal(const std::string& path, Day& d, Time now, bool everything) {
+    if (d.journaled == d.pending.size() || now < (everything ? d.journalRetry : journalDue(d)))
+        return;
     if (!d.appending) {
-        d.gens.push_back({d.nextGen++, 0, 0, {}});
+        d.gens.push_back({d.nextGen++, d.merged + d.journaled, 0, 0, {}});
         d.appending = true;
     }
     std::string bytes;
@@ -156,11 +169,12 @@ void DetailStore::syncJournal(const std::string& path, Day& d, Time now) {
 
 bool DetailStore::work(bool everything) {
     const Time now = clock_();
+    // Taken in first, so that the changes since go on into the journal a failed one left.
+    if (rewriteDone()) finishRewrite();
     for (auto& [path, d] : days_) {
-        journal(path, d, now);
+        journal(path, d, now, everything);
         if (everything || now >= d.lastSync + options_.syncEvery) syncJournal(path, d, now);
     }
-    if (rewriteDone()) finishRewrite();
     if (everything && rewrite_) {
         rewrites_.wait();
         finishRewrite();
@@ -172,6 +186,12 @@ bool DetailStore::work(bool everything) {
         startRewrite(path, d);
         if (everything) rewrites_.wait();
         if (rewriteDone()) finishRewrite();
+        // One that took only the changes before the newest journal: the rest go in after.
+        if (everything && !rewrite_ && !d.pending.empty() && d.failedTries == 0) {
+            startRewrite(path, d);
+            rewrites_.wait();
+            finishRewrite();
+        }
     }
     bool all = !rewrite_;
     for (const auto& [path, d] : days_) all = all && d.pending.empty();
@@ -197,12 +217,29 @@ DetailStore::Time DetailStore::mergeDue(const Day& d) const {
 DetailStore::Time DetailStore::nextDue() const {
     Time due = Time::max();
     for (const auto& [path, d] : days_) {
-        if (d.journaled < d.pending.size()) due = std::min(due, d.journalRetry);
+        due = std::min(due, journalDue(d));
         for (const Generation& g : d.gens)
             if (g.synced < g.end) due = std::min(due, d.lastSync + toTime(options_.syncEvery));
         if (!rewrite_) due = std::min(due, mergeDue(d));
     }
     return due;
+}
+
+DetailStore::Time DetailStore::journalDue(const Day& d) const {
+    if (d.journaled == d.pending.size()) return Time::max();
+    // A rewrite that fails leaves its journal to go on with: a new one is begun beside it
+    // only when the rewrite takes longer than the sync may wait.
+    if (d.rewriting && !d.appending)
+        return std::max(d.journalRetry, d.lastSync + toTime(options_.syncEvery));
+    return d.journalRetry;
+}
+
+std::size_t DetailStore::heldInMemory(const Day& d) const {
+    return d.memoryOnly + (d.pending.size() - d.journaled);
+}
+
+void DetailStore::markMemoryOnly(Day& d, Entry& e) {
+    if (!std::exchange(e.memoryOnly, true)) ++d.memoryOnly;
 }
 
 std::size_t DetailStore::unmerged() const {
@@ -214,13 +251,29 @@ std::size_t DetailStore::unmerged() const {
 void DetailStore::startRewrite(const std::string& path, Day& d) {
     auto r = std::make_unique<Rewrite>();
     r->path = path;
-    for (const Entry& e : d.pending) r->changes.push_back(&e.change);
-    r->covered = d.gens;
+    // After a rewrite that failed, the newest journal takes the changes that came during it:
+    // this one takes only those before, and the journal goes on.
+    const bool keepAppending = d.appending && d.gens.size() >= 2;
+    const std::size_t count =
+        keepAppending ? static_cast<std::size_t>(d.gens.back().from - d.merged) : d.pending.size();
+    // A try after a failed one goes on from the list that one made: it is as long as the rows
+    // held, and none of them has moved.
+    r->changes = std::exchange(d.triedChanges, {});
+    r->changes.resize(std::min(r->changes.size(), count));
+    for (std::size_t i = r->changes.size(); i < count; ++i)
+        r->changes.push_back(&d.pending[i].change);
+    r->covered.assign(d.gens.begin(), keepAppending ? d.gens.end() - 1 : d.gens.end());
     r->known = d.known;
     r->removeLeftovers = !d.swept;
-    // Changes from now on go into a journal of their own, apart from the ones rewritten here.
-    d.appending = false;
-    d.journaled = d.pending.size();
+    r->retry = d.failedTries > 0;
+    if (!keepAppending) {
+        // Changes from now on go into a journal of their own, apart from the ones rewritten
+        // here; those that could not be appended are now only in memory.
+        for (std::size_t i = d.journaled; i < d.pending.size(); ++i)
+            markMemoryOnly(d, d.pending[i]);
+        d.appending = false;
+        d.journaled = d.pending.size();
+    }
     d.rewriting = true;
     rewrite_ = std::move(r);
     Rewrite* started = rewrite_.get();
@@ -248,6 +301,8 @@ void DetailStore::rewrite(Rewrite& r) {
     r.started = clock_();
     try {
         DetailBase base = baseOf(r);
+        // A file that still refuses costs a try no copy of the rows held.
+        if (r.retry) disk_.checkWritable(r.path);
         DetailEdit edit = applyDetailChanges(base.head, r.changes);
         for (int attempt = 0; edit.changed && !r.written; ++attempt) {
             DetailDisk::Replace how;
@@ -293,6 +348,10 @@ void DetailStore::finishRewrite() {
     d.rewriting = false;
     stats_.filesRead += r->filesRead;
     const auto covered = static_cast<std::ptrdiff_t>(r->covered.size());
+    const std::size_t count = r->changes.size();
+    const bool newJournal = d.gens.size() > r->covered.size();
+    if (r->journalsRemoved)
+        for (std::size_t i = 0; i < count; ++i) markMemoryOnly(d, d.pending[i]);
     if (!r->error || r->journalsRemoved) {
         // A change not yet synced in its journal is on the disk in its day file now.
         for (auto g = d.gens.begin(); g != d.gens.begin() + covered; ++g)
@@ -302,11 +361,21 @@ void DetailStore::finishRewrite() {
         d.gens.erase(d.gens.begin(), d.gens.begin() + covered);
     }
     if (r->error) {
-        fail(*r->error);
-        d.notBefore = r->finished + toTime(options_.retryRest);
-        d.mergeAtOnce = d.mergeAtOnce || r->journalsRemoved;
+        std::string message = *r->error;
+        if (d.memoryOnly > 0)
+            message += " Пока записать нельзя, строки детализации хранятся в памяти (не более " +
+                       std::to_string(options_.memoryRows) + ").";
+        fail(message);
+        const int doublings = std::min(d.failedTries++, 20);
+        d.notBefore = r->finished + std::min(toTime(options_.retryRest) * (1 << doublings),
+                                             toTime(options_.maxRetryRest));
+        d.mergeAtOnce = d.mergeAtOnce || r->journalsRemoved || d.memoryOnly > 0;
+        d.triedChanges = std::move(r->changes);
+        // The journal the rewrite covered takes the next changes, instead of one more each try.
+        if (!newJournal && !d.gens.empty()) d.appending = true;
         return;
     }
+    d.failedTries = 0;
     if (r->known) {
         d.known = r->known;
         d.fileSize = r->known->identity.size;
@@ -316,13 +385,15 @@ void DetailStore::finishRewrite() {
         ++stats_.writes;
         stats_.bytesWritten += r->written->size;
     }
-    const std::size_t count = r->changes.size();
     for (std::size_t i = 0; i < count; ++i) {
         d.rowBytes -= bytesOf(d.pending.front().change);
+        if (d.pending.front().memoryOnly) --d.memoryOnly;
         d.pending.pop_front();
     }
+    d.merged += count;
     d.journaled -= count;
-    d.mergeAtOnce = d.journaled < d.pending.size();
+    d.mergeAtOnce = d.journaled < d.pending.size() || d.memoryOnly > 0;
+    if (heldInMemory(d) < options_.memoryRows) d.memoryFull = false;
     stats_.changesStored += count;
     const auto took = r->finished - r->started;
     d.lastTook = took;

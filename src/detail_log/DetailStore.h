@@ -11,7 +11,8 @@
 // - a rewrite runs aside (Rewrites), so the journal is synced on time however long the
 //   rewrite's copy, final sync and rename take;
 // - after a crash, the next start merges what the journals hold, in order and once.
-// A rewrite that fails keeps every change, in memory and in the journal, and is tried again.
+// A rewrite that fails keeps every change, in memory and in the journal, and is tried again
+// later and later; meanwhile the one journal it left goes on taking the changes.
 
 #include <atomic>
 #include <chrono>
@@ -49,8 +50,12 @@ class DetailStore {
         // restFactor times its own length before the next one.
         double rewriteBytesPerSecond = 16.0 * 1024 * 1024;
         double restFactor = 1.0;
-        // Rest after a failed write before the next try.
+        // Rest after a failed write before the next try, doubled after each further
+        // failure up to maxRetryRest.
         Ms retryRest{1000};
+        Ms maxRetryRest{16000};
+        // Rows held only in memory, when not even a journal can be written, at most.
+        std::size_t memoryRows = 500000;
 
         // How long the day file may lag behind its changes, by its size.
         Ms lagFor(std::uint64_t fileSize) const;
@@ -118,9 +123,11 @@ class DetailStore {
     struct Entry {
         DetailChange change;
         Time taken;
+        bool memoryOnly = false;  // in no journal, and never to be appended to one
     };
     struct Generation {
         std::uint64_t number = 0;
+        std::uint64_t from = 0;    // the place in the day's changes of its first one
         std::uint64_t end = 0;     // where its last whole record ends
         std::uint64_t synced = 0;  // how much of it is on the disk
         Time since{};              // when its oldest change not yet synced was taken
@@ -138,6 +145,12 @@ class DetailStore {
         // The first this many of pending need no append: they are in a journal, or in the
         // rewrite under way (which a journal written later must not hold as well).
         std::size_t journaled = 0;
+        std::uint64_t merged = 0;    // changes taken out of pending: the place of its first
+        std::size_t memoryOnly = 0;  // entries of pending so marked
+        bool memoryFull = false;     // memoryRows reached, and said so
+        int failedTries = 0;         // rewrites failed in a row
+        // The changes the last of them was given: the first ones of pending, in order.
+        std::vector<const DetailChange*> triedChanges;
         std::uint64_t rowBytes = 0;    // bytes of the pending rows
         std::vector<Generation> gens;  // journals on disk with pending changes, in order
         bool appending = false;        // gens.back() takes appends
@@ -161,6 +174,7 @@ class DetailStore {
         std::vector<Generation> covered;  // the journals that hold them
         std::optional<Known> known;       // in: as the store knew it; out: as written
         bool removeLeftovers = true;
+        bool retry = false;  // the last try failed
         std::optional<std::string> error;
         std::optional<FileIdentity> written;
         std::uint64_t filesRead = 0;
@@ -172,7 +186,7 @@ class DetailStore {
 
     // A close that would change nothing in a file the writer knows is not kept.
     bool changesNothing(const std::string& path, const Day& d, const DetailChange& c);
-    void journal(const std::string& path, Day& d, Time now);
+    void journal(const std::string& path, Day& d, Time now, bool everything);
     void syncJournal(const std::string& path, Day& d, Time now);
     void startRewrite(const std::string& path, Day& d);
     // Where the rewrite runs.
@@ -184,6 +198,11 @@ class DetailStore {
     void finishRewrite();
     void removeJournals(const std::string& path, const std::vector<Generation>& gens);
     Time mergeDue(const Day& d) const;
+    // When the changes not yet appended are to be.
+    Time journalDue(const Day& d) const;
+    // Rows in memory that no journal holds, or that wait to be appended.
+    std::size_t heldInMemory(const Day& d) const;
+    void markMemoryOnly(Day& d, Entry& e);
     void fail(const std::string& message);
 
     DetailDisk& disk_;

@@ -82,17 +82,6 @@ void TFormDet::layOut() {
 
 void TFormDet::wire() {
     main_ = ctx_.windows.get<MainWindow>();
-    ctx_.alarmTick.skorost = [this] { skorost(); };
-    // Ends of a run: "Стоп" and the start-up, and emulation switched off. Each waits
-    // until what is pending is on disk.
-    ctx_.detail.closeDetailBlock = [this] {
-        log_.CloseDetailBlock();
-        log_.flush();
-    };
-    ctx_.detail.closeDetailBlockUnchecked = [this] {
-        log_.CloseDetailBlockUnchecked();
-        log_.flush();
-    };
     recording_ = lowered(main_->recordingSwitch());
     recordingSwitch_ = main_->recordingSwitch().subscribe([this] { recordingSwitched(); });
     // A run that starts gets its first row at the chosen rate, not after a resting tick.
@@ -144,8 +133,23 @@ void TFormDet::skorost() {
     Timer1.setInterval(atRest() ? std::max(interval, kRestIntervalMs) : interval);
 }
 
-void TFormDet::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N38Click, [this] { show(); });
+void TFormDet::declare(Declarations& d) {
+    d.tickStep("alarmTick.detailRate", [this] { skorost(); });
+    // Ends of a run: "Стоп" and the start-up, and emulation switched off. Each waits
+    // until what is pending is on disk.
+    d.tickStep("run.end", [this] {
+        log_.CloseDetailBlock();
+        log_.flush();
+    });
+    d.tickStep("run.emulationEnd", [this] {
+        log_.CloseDetailBlockUnchecked();
+        log_.flush();
+    });
+    d.command({.name = "N38Click",
+               .menu = "Настройка",
+               .menuItem = "Детализация",
+               .glyph = "Detail",
+               .run = [this] { show(); }});
 }
 
 void TFormDet::colourUses(ColourUses& uses) {

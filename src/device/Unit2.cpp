@@ -8,6 +8,7 @@
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/SerialPortNames.h"
 #include "platform/Services.h"
 #include "window/ColourPush.h"
 
@@ -50,6 +51,7 @@ TForm2::TForm2(WindowContext& ctx)
     Button2.onClick = [this] { Button2Click(); };
     Button3.onClick = [this] { Button3Click(); };
     ReconnectTimer.onTimer = [this] { tryReconnect(); };
+    ComboBox1.onChange = [this] { showPortDevice(); };
     // The field shows the link's status, and what the operator types there is the status.
     statusShown_ = ctx.link.subscribeStatus([this] { Edit1.setText(ctx_.link.status()); });
     Edit1.onChange = [this] { ctx_.link.setStatus(Edit1.text()); };
@@ -65,7 +67,6 @@ void TForm2::wire() {
 
 void TForm2::create(const SettingsRecord*) {
     FormCreate();
-    loadPortMemory();
 }
 
 void TForm2::FormCreate() {
@@ -74,16 +75,26 @@ void TForm2::FormCreate() {
     applyColours(ctx_.state, *this);
 }
 
-void TForm2::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::COM1Click, [this] { show(); });
+void TForm2::declare(Declarations& d) {
+    d.sideFile({.name = kPortMemoryFileName,
+                .load = [this](const std::string& bytes) { loadPortMemory(bytes); },
+                .save = [this] { return portMemory(); }});
+    d.command({.name = "COM1Click",
+               .menu = "Настройка",
+               .menuItem = "COM-порт",
+               .toolHint = "Настройка порта",
+               .glyph = "Port",
+               .run = [this] { show(); }});
 }
 
 void TForm2::portLost(const std::string& message) {
     resumeMeasuring_ = main_->measureTimer().enabled();
     if (resumeMeasuring_) main_->N3Click();
-    // The port object keeps its name and speed: the same device path is opened again at
-    // the same rate when it comes back.
+    // The port object keeps its name and speed: the same device is opened again at the same
+    // rate when it comes back, by its stable name where it has one, else by its path.
     setLinkStatus(kStatusNoLink);
+    deniedTries_ = 0;
+    deniedReported_ = false;
     Button1.setCaption("Выключить порт");  // gives up waiting
     Button2.setEnabled(false);
     Button3.setEnabled(false);
@@ -100,17 +111,43 @@ void TForm2::tryReconnect() {
         stopReconnecting();
         return;
     }
+    if (!findLostDevice()) return;
     try {
         port_.open();
+    } catch (const PortAccessDenied& e) {
+        accessDeniedOnReconnect(e);
+        return;
     } catch (const SerialError&) {
+        deniedTries_ = 0;
         return;
     }
     stopReconnecting();
+    if (stableName_.empty()) stableName_ = port_.stableName(port_.port());
     portOpened();
     setLinkStatus(kStatusPortOn);
     // Resumed only when the operator has not chosen otherwise meanwhile.
     const bool idle = !main_->measureTimer().enabled() && !main_->emulateTimer().enabled();
     if (std::exchange(resumeMeasuring_, false) && idle) main_->N2Click();
+}
+
+// A device with a stable name is looked for by it, under whatever plain name it has now:
+// what has the old plain name meanwhile is another device, and gets no output commands.
+bool TForm2::findLostDevice() {
+    if (stableName_.empty()) return true;
+    const std::string now = port_.portBehind(stableName_);
+    if (now.empty()) return false;
+    if (now != port_.port()) {
+        port_.setPort(now);
+        ComboBox1.setText(now);
+    }
+    return true;
+}
+
+// A device file may be there a moment before udev gives the user the right to open it: said
+// when a second try in a row is refused, and once until the port is lost again.
+void TForm2::accessDeniedOnReconnect(const PortAccessDenied& e) {
+    if (++deniedTries_ < 2 || std::exchange(deniedReported_, true)) return;
+    ctx_.report(e.what());
 }
 
 void TForm2::stopReconnecting() {
@@ -124,48 +161,65 @@ void TForm2::portOpened() {
     rememberPort();
 }
 
-// A file that is missing or not ours leaves the window as it starts.
-void TForm2::loadPortMemory() {
-    if (!fileExists(kPortMemoryFileName)) return;
-    std::istringstream in;
-    try {
-        in.str(readWholeFile(kPortMemoryFileName));
-    } catch (const FileError&) {
-        return;
-    }
-    std::string name, rate;
+// Bytes that are not ours leave the window as it starts.
+void TForm2::loadPortMemory(const std::string& bytes) {
+    std::istringstream in(bytes);
+    std::string name, rate, stable;
     if (!std::getline(in, name) || !std::getline(in, rate) || name.empty()) return;
+    std::getline(in, stable);
     const int baud = strToIntDef(rate, 0);
     for (int i = 0; i < static_cast<int>(std::size(kBaudRates)); ++i) {
         if (kBaudRates[i] != baud) continue;
+        stableName_ = stable;
+        // The device may be back under another plain name since the last run.
+        if (!stable.empty())
+            if (std::string now = port_.portBehind(stable); !now.empty()) name = std::move(now);
         ComboBox1.setText(name);
+        ComboBox1.setHint(describeDevice(port_.device(name)));
         ComboBox2.setItemIndex(i);
         Button2.setEnabled(true);
         return;
     }
 }
 
+std::string TForm2::portMemory() const {
+    std::string text = port_.port() + "\n" + std::to_string(kBaudRates[port_.baudIndex()]) + "\n";
+    if (!stableName_.empty()) text += stableName_ + "\n";
+    return text;
+}
+
 // Opening succeeded whatever becomes of this note: a failed write is only reported.
 void TForm2::rememberPort() {
-    const std::string text =
-        port_.port() + "\n" + std::to_string(kBaudRates[port_.baudIndex()]) + "\n";
-    try {
-        writeFileAtomic(kPortMemoryFileName, text);
-    } catch (const FileError& e) {
-        ctx_.report(e.what());
-    }
+    ctx_.saveSideFile(kPortMemoryFileName);
 }
 
 void TForm2::Button1Click() {
     stopReconnecting();
     if (port_.isOpen()) ctx_.link.allOff();
     port_.close();
-    ComboBox1.setItems(port_.listPorts());
+    listPortDevices();
     ComboBox1.setItemIndex(0);
+    showPortDevice();
     ComboBox2.setItemIndex(kDefaultBaudIndex);
     Button2.setEnabled(true);
     Button3.setEnabled(false);
     Button1.setCaption("Опрос портов");
+}
+
+// The list's texts are the port names; each item's hint names the device behind it.
+void TForm2::listPortDevices() {
+    std::vector<std::string> names = port_.listPorts();
+    std::vector<std::string> devices;
+    for (const std::string& name : names) devices.push_back(describeDevice(port_.device(name)));
+    ComboBox1.setItems(std::move(names));
+    ComboBox1.setItemHints(std::move(devices));
+}
+
+// The field's hint names the device behind the listed port in it.
+void TForm2::showPortDevice() {
+    const auto& hints = ComboBox1.itemHints();
+    const auto index = static_cast<std::size_t>(ComboBox1.itemIndex());
+    ComboBox1.setHint(index < hints.size() ? hints[index] : std::string());
 }
 
 // A rate the operator typed that is not in the list names no rate: opening at some other
@@ -184,6 +238,7 @@ void TForm2::Button2Click() {
     if (!port_.isOpen()) port_.setPort(ComboBox1.text());
     port_.setBaudIndex(baudIndex);
     port_.open();
+    stableName_ = port_.stableName(port_.port());
     portOpened();
 }
 

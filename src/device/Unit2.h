@@ -8,6 +8,7 @@
 
 #include "platform/Color.h"
 #include "platform/Controls.h"
+#include "platform/Errors.h"
 #include "platform/Form.h"
 #include "platform/SerialPort.h"
 #include "platform/Services.h"
@@ -18,7 +19,8 @@
 namespace zeadc {
 
 // The last port and speed that opened, beside the settings file: the port name on the first
-// line, the rate in baud on the second.
+// line, the rate in baud on the second, and on a third the device's stable name where the
+// system offers one (a file without it is read as before).
 inline constexpr const char* kPortMemoryFileName = "ZE_adcPort.txt";
 // How often a lost port is tried again.
 inline constexpr int kReconnectIntervalMs = 500;
@@ -30,7 +32,7 @@ class TForm2 : public FormWindow {
     // Window.
     void wire() override;
     void create(const SettingsRecord*) override;
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses& uses) override { uses.push_back(backOfWindow()); }
 
     ComboBox ComboBox1{"ComboBox1"};  // port names, text "Порт"
@@ -58,13 +60,21 @@ class TForm2 : public FormWindow {
     // line error once.
     [[noreturn]] void portLost(const std::string& message);
     bool reconnecting() const { return ReconnectTimer.enabled(); }
+    // The stable name of the device last opened (or remembered from the last run), empty
+    // where the system offers none: a lost port is looked for by it.
+    const std::string& stableName() const { return stableName_; }
 
   private:
     int chosenBaudIndex() const;
     void portOpened();
     void tryReconnect();
+    bool findLostDevice();
+    void accessDeniedOnReconnect(const PortAccessDenied& e);
+    void showPortDevice();
+    void listPortDevices();
     void stopReconnecting();
-    void loadPortMemory();
+    void loadPortMemory(const std::string& bytes);
+    std::string portMemory() const;
     void rememberPort();
 
     WindowContext& ctx_;
@@ -73,6 +83,11 @@ class TForm2 : public FormWindow {
     Subscription statusShown_;
     // Measuring ran when the port was lost: it resumes when the port is back.
     bool resumeMeasuring_ = false;
+    std::string stableName_;
+    // Tries in a row since the port was lost that found the device but had no right to
+    // open it, and whether that has been said.
+    int deniedTries_ = 0;
+    bool deniedReported_ = false;
 };
 
 }  // namespace zeadc

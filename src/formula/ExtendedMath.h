@@ -110,60 +110,19 @@ inline long double repeatedSquaring(long double x, std::uint32_t n) {
     return result;
 }
 
-// x to the whole power y, n = |y|, by repeated squaring. With kStopAtNonFinite a power
-// that left the finite range is returned as it is, since 1/inf would hide the overflow.
-template <bool kStopAtNonFinite>
+// x to the whole power y, n = |y|, by repeated squaring.
 inline long double wholePower(long double x, long double y, std::uint32_t n) {
     if (y == 0) return 1.0L;
     if (x == 0 && y > 0) return 0.0L;
     const long double result = repeatedSquaring(x, n);
-    if constexpr (kStopAtNonFinite)
-        if (!std::isfinite(result)) return result;
     return y < 0 ? 1.0L / result : result;
 }
 
-// With kStopAtNonFinite an exponent y*ln(x) outside the finite range is returned as it is,
-// since e^-inf would hide the overflow.
-template <bool kStopAtNonFinite>
 inline long double power(long double x, const long double& y) {
     if (y == 0) return 1.0L;
     if (x == 0 && y > 0) return 0.0L;
-    if (const auto n = wholeMagnitude(y)) return wholePower<kStopAtNonFinite>(x, y, *n);
-    const long double exponent = y * std::log(x);
-    if constexpr (kStopAtNonFinite)
-        if (!std::isfinite(exponent)) return exponent;
-    return std::exp(exponent);
-}
-
-inline bool signBitOf(const long double& value) {
-    return (bitsOf(value).signAndExponent & 0x8000U) != 0;
-}
-
-// power<true> for a finite base and a finite exponent that lies in memory, with the tests on
-// the exponent made on its bits: the same steps and the same value with fewer comparisons.
-inline long double finitePower(long double x, const long double& y) {
-    const bool negative = signBitOf(y);
-    if (const auto n = wholeMagnitude(y)) {
-        if (*n == 0) return 1.0L;  // y is 0
-        if (x == 0 && !negative) return 0.0L;
-        const long double result = repeatedSquaring(x, *n);
-        if (!std::isfinite(result)) return result;
-        return negative ? 1.0L / result : result;
-    }
-    if (x == 0 && !negative) return 0.0L;
-    const long double exponent = y * std::log(x);
-    if (!std::isfinite(exponent)) return exponent;
-    return std::exp(exponent);
-}
-
-// A zero, denormal or normal number, told from its bits without touching the x87 unit: an
-// exponent of all ones is an infinity or a NaN, and a nonzero exponent without the explicit
-// integer bit is an encoding the x87 refuses as an invalid operand.
-inline bool isFiniteNumber(const long double& value) {
-    const auto [significand, signAndExponent] = bitsOf(value);
-    const unsigned exponent = signAndExponent & 0x7FFFU;
-    if (exponent == 0x7FFFU) return false;
-    return exponent == 0 || (significand >> 63) != 0;
+    if (const auto n = wholeMagnitude(y)) return wholePower(x, y, *n);
+    return std::exp(y * std::log(x));
 }
 
 // The function of the language of this kind at x; 0 for a code of the function range that

@@ -5,14 +5,9 @@
 
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
+#include "platform/Text.h"
 
 namespace zeadc {
-
-namespace {
-char toLowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 'a' - 'A') : c;
-}
-}  // namespace
 
 TFormulaEvaluator::TFormulaEvaluator(MessageSink showMessage)
     : showMessage_(std::move(showMessage)) {
@@ -23,7 +18,7 @@ TFormulaEvaluator::~TFormulaEvaluator() = default;
 
 void TFormulaEvaluator::setFormula(std::string text) {
     program_ = nullptr;
-    for (char& c : text) c = toLowerAscii(c);
+    for (char& c : text) c = asciiLower(c);
     formula_ = std::move(text);
     program_ = parse().program.get();
     // Everything is settled before the message, which may let other events run.

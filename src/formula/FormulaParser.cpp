@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/Text.h"
+
 namespace zeadc {
 
 ExprNode::~ExprNode() {
@@ -48,14 +50,11 @@ bool isLetter(char c) {
 bool isNameChar(char c) {
     return isLetter(c) || isDigit(c);
 }
-char toLowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 'a' - 'A') : c;
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (toLowerAscii(a[i]) != toLowerAscii(b[i])) return false;
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
     return true;
 }
 

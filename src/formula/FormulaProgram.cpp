@@ -57,8 +57,7 @@ std::uint32_t binaryOp(NodeKind kind) {
 
 }  // namespace
 
-FormulaProgram::FormulaProgram(NodePtr tree)
-    : tree_(std::move(tree)), steps_(FormulaSteps::of(*tree_)) {
+FormulaProgram::FormulaProgram(NodePtr tree) : tree_(std::move(tree)) {
     compile(*tree_);
 }
 
@@ -138,14 +137,10 @@ void FormulaProgram::convertLiterals(char separator) const {
         literal.magnitude = magnitude.value_or(0);
         literalsConvert_ = literalsConvert_ && literal.converts;
     }
-    literalValues_.resize(literals_.size());
-    for (std::size_t i = 0; i < literals_.size(); ++i) literalValues_[i] = literals_[i].value;
     literalSeparator_ = separator;
-    code_.reset();
-    if (literalsConvert_) code_ = FormulaMachineCode::of(*tree_, literalValues_);
 }
 
-long double FormulaProgram::evaluateOtherwise(std::span<const long double> values) const {
+long double FormulaProgram::evaluate(std::span<const long double> values) const {
     if (unknownVariable_ || variableCount_ > static_cast<std::int64_t>(values.size())) [[unlikely]]
         throw AppError("Нет значения переменной формулы");
     if (const char separator = decimalSeparator(); separator != literalSeparator_) [[unlikely]]
@@ -154,46 +149,13 @@ long double FormulaProgram::evaluateOtherwise(std::span<const long double> value
         for (const Literal& literal : literals_)
             if (!literal.converts) strToFloat(literal.text);  // throws its ConversionError
 
-    // Reading the flags costs more than a short formula. From finite operands every step
-    // used here raises division by zero, invalid or overflow exactly when its value is not
-    // finite (FormulaLibraryFlagsTest checks the library's part), and the run stops where a
-    // later step could hide such a value; so a run of finite values that ends finite has
-    // raised none of the three. Anything else (an error, or values given that are infinite
-    // or NaN) is decided by the flags, which also name the error. The machine code and the
-    // steps stop at values given that are not finite as well, so they need no look at the
-    // values first.
-    if (code_) [[likely]] {
-        const long double result = code_->run(values.data());
-        if (std::isfinite(result)) [[likely]]
-            return result;
-    } else if (steps_) {
-        const long double result = steps_->run(values.data(), literalValues_.data());
-        if (std::isfinite(result)) [[likely]]
-            return result;
-    } else if (readsOnlyFiniteValues(values)) {
-        const long double result = run<true>(values);
-        if (std::isfinite(result)) return result;
-    }
-    return evaluateWithFlags(values);
-}
-
-bool FormulaProgram::readsOnlyFiniteValues(std::span<const long double> values) const {
-    // Literals are finite: a literal beyond the extended range does not convert. One pass
-    // without branches: the values are few.
-    bool finite = true;
-    for (std::int64_t i = 0; i < variableCount_; ++i)
-        finite &= isFiniteNumber(values[static_cast<std::size_t>(i)]);
-    return finite;
-}
-
-long double FormulaProgram::evaluateWithFlags(std::span<const long double> values) const {
     // The flags are read once, after the run. Flags left raised by earlier work elsewhere
     // are told apart by clearing them and running the same program again.
-    volatile long double result = run<false>(values);  // volatile: no arithmetic moves past
+    volatile long double result = run(values);  // volatile: no arithmetic moves past
     int raised = std::fetestexcept(kMathFlags);
-    if (raised != 0) {
+    if (raised != 0) [[unlikely]] {
         std::feclearexcept(kMathFlags);
-        result = run<false>(values);
+        result = run(values);
         raised = std::fetestexcept(kMathFlags);
         std::feclearexcept(kMathFlags);
     }
@@ -201,7 +163,6 @@ long double FormulaProgram::evaluateWithFlags(std::span<const long double> value
     return result;
 }
 
-template <bool kStopAtNonFinite>
 long double FormulaProgram::run(std::span<const long double> values) const {
     constexpr std::size_t kSmallStack = 32;
     std::array<long double, kSmallStack + 1> small;
@@ -217,17 +178,8 @@ long double FormulaProgram::run(std::span<const long double> values) const {
     const long double* vars = values.data();
     long double acc = 0;
     long double* end = stack;
-    // Stopping: a value that is not finite passes through + - * and a division by a finite
-    // value to the result, but a divisor, a function's argument or a power's operands can
-    // make it vanish (x/inf is 0, sin(inf) is 0, inf^0 is 1); the run stops there instead.
-    // Right operands read from a literal or a variable are finite here.
-    const auto stopsAt = [](long double value) {
-        return kStopAtNonFinite && !std::isfinite(value);
-    };
-    constexpr long double kStopped = std::numeric_limits<long double>::quiet_NaN();
     for (const Instruction& in : program_) {
         const auto at = in.operand;
-        if (in.op >= kFunction && stopsAt(acc)) return kStopped;
         switch (in.op) {
             case kPushLiteral:
                 *end++ = acc, acc = literals[at].value;
@@ -251,14 +203,11 @@ long double FormulaProgram::run(std::span<const long double> values) const {
                 acc = *--end * acc;
                 break;
             case kDivide:
-                if (stopsAt(acc)) return kStopped;
                 acc = *--end / acc;
                 break;
             case kPower: {
                 const long double base = *--end;
-                if (stopsAt(base)) return kStopped;
-                if (stopsAt(acc)) return kStopped;
-                acc = power<kStopAtNonFinite>(base, acc);
+                acc = power(base, acc);
                 break;
             }
             case kAdd + kWithLiteral:
@@ -274,11 +223,9 @@ long double FormulaProgram::run(std::span<const long double> values) const {
                 acc = acc / literals[at].value;
                 break;
             case kPower + kWithLiteral: {
-                if (stopsAt(acc)) return kStopped;
                 const Literal& exponent = literals[at];
-                acc = exponent.whole
-                          ? wholePower<kStopAtNonFinite>(acc, exponent.value, exponent.magnitude)
-                          : power<kStopAtNonFinite>(acc, exponent.value);
+                acc = exponent.whole ? wholePower(acc, exponent.value, exponent.magnitude)
+                                     : power(acc, exponent.value);
                 break;
             }
             case kAdd + kWithVariable:
@@ -294,8 +241,7 @@ long double FormulaProgram::run(std::span<const long double> values) const {
                 acc = acc / vars[at];
                 break;
             case kPower + kWithVariable:
-                if (stopsAt(acc)) return kStopped;
-                acc = power<kStopAtNonFinite>(acc, vars[at]);
+                acc = power(acc, vars[at]);
                 break;
             case kNegate:
                 acc = -acc;

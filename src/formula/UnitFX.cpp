@@ -159,9 +159,12 @@ void TFormFX::layOutKeypad() {
     }
 }
 
+void TFormFX::declare(Declarations& d) {
+    d.tickStep("tick.formulas", [this] { formulasStep(); });
+}
+
 void TFormFX::wire() {
     main_ = ctx_.windows.get<MainWindow>();
-    ctx_.tick.formulas = [this] { formulasStep(); };
 }
 
 void TFormFX::create(const SettingsRecord*) {

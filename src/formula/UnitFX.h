@@ -45,6 +45,7 @@ class TFormFX : public FormWindow {
     TFormFX(WindowContext& ctx, std::string filePath = kFormulasFileName);
 
     // Window.
+    void declare(Declarations& d) override;
     void wire() override;
     void create(const SettingsRecord* stored) override;
     void colourUses(ColourUses& uses) override;

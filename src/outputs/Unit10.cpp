@@ -81,11 +81,16 @@ void TForm10::wire() {
     main_ = ctx_.windows.get<MainWindow>();
     formulas_ = ctx_.windows.get<TFormFX>();
     resultsShown_ = formulas_->subscribeResults([this] { showFormulaResults(); });
-    ctx_.alarmTick.proverka = [this] { proverka(); };
 }
 
-void TForm10::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N37Click, [this] { show(); });
+void TForm10::declare(Declarations& d) {
+    d.tickStep("alarmTick.outputs", [this] { proverka(); });
+    d.command({.name = "N37Click",
+               .menu = "Настройка",
+               .menuItem = "Выходы",
+               .toolHint = "Настройка выходов",
+               .glyph = "Outputs",
+               .run = [this] { show(); }});
 }
 
 void TForm10::colourUses(ColourUses& uses) {

@@ -36,7 +36,7 @@ class TForm10 : public FormWindow {
     void create(const SettingsRecord* stored) override { FormCreate(stored); }
     void load(const SettingsRecord& r) override { zagr(r); }
     void save(SettingsRecord& r) const override;
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses& uses) override;
 
     void FormCreate(const SettingsRecord* stored);

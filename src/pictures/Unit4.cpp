@@ -35,10 +35,25 @@ void TForm4::wire() {
     commands_ = std::make_unique<ChartPictures>(services, *this);
 }
 
-void TForm4::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N5Click, [this] { commands_->N5Click(); });
-    commands.offer(Command::N9Click, [this] { commands_->N9Click(); });
-    commands.offer(Command::N8Click, [this] { commands_->N8Click(); });
+void TForm4::declare(Declarations& d) {
+    d.command({.name = "N5Click",
+               .menu = "Измерения",
+               .menuItem = "Сохранить",
+               .toolHint = "Сохранить график в файл",
+               .glyph = "Save",
+               .run = [this] { commands_->N5Click(); }});
+    d.command({.name = "N8Click",
+               .menu = "Измерения",
+               .menuItem = "Просмотр",
+               .toolHint = "Просмотр из файла",
+               .glyph = "View",
+               .run = [this] { commands_->N8Click(); }});
+    d.command({.name = "N9Click",
+               .menu = "Измерения",
+               .menuItem = "Печать",
+               .toolHint = "Печать с экрана",
+               .glyph = "Print",
+               .run = [this] { commands_->N9Click(); }});
 }
 
 void TForm4::FormCreate() {

@@ -30,7 +30,7 @@ class TForm4 : public FormWindow {
     // Window. The view window also carries the main window's picture commands.
     void wire() override;
     void create(const SettingsRecord*) override { FormCreate(); }
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses&) override {}
 
     // Hidden, at its place under the main window's tool bar.

@@ -13,6 +13,12 @@ void Control::setBounds(int left, int top, int width, int height) {
     changed();
 }
 
+void Control::setHint(std::string hint) {
+    if (hint_ == hint) return;
+    hint_ = std::move(hint);
+    changed();
+}
+
 void Control::setVisible(bool v) {
     if (visible_ == v) return;
     visible_ = v;
@@ -103,6 +109,11 @@ void CheckBox::setChecked(bool c) {
     if (checked_ == c) return;
     checked_ = c;
     changed();
+}
+
+void CheckBox::clickTo(bool c) {
+    if (checked_ == c) return;
+    setChecked(c);
     if (onClick) onClick();
 }
 
@@ -122,7 +133,13 @@ void RadioButton::setChecked(bool c) {
 
 void ComboBox::setItems(std::vector<std::string> items) {
     items_ = std::move(items);
+    itemHints_.clear();
     itemIndex_ = -1;
+    changed();
+}
+
+void ComboBox::setItemHints(std::vector<std::string> hints) {
+    itemHints_ = std::move(hints);
     changed();
 }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/Color.h"
-#include "platform/Glyph.h"
 #include "platform/Observers.h"
 
 namespace zeadc {
@@ -77,7 +76,7 @@ class Control {
     int rightMargin() const { return rightMargin_; }
     void setRightMargin(int m) { rightMargin_ = m; }
     const std::string& hint() const { return hint_; }
-    void setHint(std::string hint) { hint_ = std::move(hint); }
+    void setHint(std::string hint);
 
     bool visible() const { return visible_; }
     void setVisible(bool v);
@@ -180,13 +179,13 @@ class Button : public Control {
     // Runs onClick when enabled, as a press of the operator or a click from code.
     void click();
     std::function<void()> onClick;
-    // Picture of a picture button, drawn by the front end.
-    Glyph glyph() const { return glyph_; }
-    void setGlyph(Glyph g) { glyph_ = g; }
+    // Picture of a picture button, by the name the front end paints it under; empty: none.
+    const std::string& glyph() const { return glyph_; }
+    void setGlyph(std::string glyph) { glyph_ = std::move(glyph); }
 
   private:
     std::string caption_;
-    Glyph glyph_ = Glyph::None;
+    std::string glyph_;
 };
 
 class CheckBox : public Control {
@@ -195,8 +194,11 @@ class CheckBox : public Control {
         : Control(ControlKind::CheckBox, std::move(name)), caption_(std::move(caption)) {}
     const std::string& caption() const { return caption_; }
     bool checked() const { return checked_; }
-    // Runs onClick when the state changes, whether set by the operator or by code.
+    // Code setting the state (a stored setting restored): the operator's handler does not
+    // run.
     void setChecked(bool c);
+    // The operator's click, leaving the box checked or not: runs onClick when it changed.
+    void clickTo(bool c);
     std::function<void()> onClick;
 
   private:
@@ -228,6 +230,9 @@ class ComboBox : public Control {
     }
     const std::vector<std::string>& items() const { return items_; }
     void setItems(std::vector<std::string> items);
+    // A hint for each item, shown over it in the open list; setItems clears them.
+    const std::vector<std::string>& itemHints() const { return itemHints_; }
+    void setItemHints(std::vector<std::string> hints);
     // -1 when no item is selected.
     int itemIndex() const { return itemIndex_; }
     void setItemIndex(int index);
@@ -240,6 +245,7 @@ class ComboBox : public Control {
 
   private:
     std::vector<std::string> items_;
+    std::vector<std::string> itemHints_;
     int itemIndex_ = -1;
     std::string text_;
     bool editable_ = true;
@@ -373,6 +379,18 @@ std::array<C, N> numberedControls(int first, int step, const std::string& prefix
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<C, N>{
             C{prefix + std::to_string(first + step * static_cast<int>(I)), args...}...};
+    }
+    (std::make_index_sequence<N>{});
+}
+
+// N controls named as numberedControls names them, the k-th of them (from 1) captioned
+// captionOf(k).
+template <typename C, std::size_t N, typename CaptionOf>
+std::array<C, N> numberedControlsCaptioned(int first, int step, const std::string& prefix,
+                                           CaptionOf captionOf) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<C, N>{C{prefix + std::to_string(first + step * static_cast<int>(I)),
+                                  captionOf(static_cast<int>(I) + 1)}...};
     }
     (std::make_index_sequence<N>{});
 }

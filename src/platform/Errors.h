@@ -31,6 +31,12 @@ class SerialError : public AppError {
     using AppError::AppError;
 };
 
+// The port exists but the user may not open it: the message says what to do about it.
+class PortAccessDenied : public SerialError {
+  public:
+    using SerialError::SerialError;
+};
+
 // The serial line was found lost in the middle of a handler. The handler stops there without
 // a box of its own: the line's one "link lost" report follows once the port is closed.
 class LineLost : public SerialError {

@@ -313,6 +313,12 @@ std::string writeTarget(const std::string& path) {
     fail("Не удаётся записать файл", path, ELOOP);
 }
 
+void checkWritable(const std::string& path) {
+    struct stat st {};
+    bool exists = false;
+    checkReplaceable(path, writeTarget(path), st, exists);
+}
+
 void writeFileAtomic(const std::string& path, const std::string& bytes) {
     writeFileAtomic(path, [&](AtomicFileSink& sink) { sink.write(bytes); });
 }

@@ -92,6 +92,10 @@ FileIdentity writeFileAtomic(const std::string& path,
                              const std::function<void(AtomicFileSink&)>& fill,
                              const AtomicWriteOptions& options = {});
 
+// Throws the FileError writeFileAtomic would throw before it writes anything, for a file
+// it would not replace (read-only, a folder, not a plain file).
+void checkWritable(const std::string& path);
+
 // The file a write to path replaces: path itself, or the end of its chain of symbolic
 // links (which need not exist yet). Throws FileError for a loop of links.
 std::string writeTarget(const std::string& path);

@@ -16,6 +16,14 @@ inline constexpr int kBaudRates[15] = {110,   300,   600,   1200,  2400,   4800,
                                        19200, 38400, 56000, 57600, 115200, 128000, 256000};
 inline constexpr int kDefaultBaudIndex = 6;  // 9600
 
+// What the system tells of the device behind a port; what it does not know stays empty.
+struct PortDevice {
+    std::string maker;
+    std::string product;
+    std::string serialNumber;
+    bool operator==(const PortDevice&) const = default;
+};
+
 class SerialPort {
   public:
     virtual ~SerialPort() = default;
@@ -42,6 +50,13 @@ class SerialPort {
     virtual void discardInput() = 0;
     // Port names sorted as case-insensitive text.
     virtual std::vector<std::string> listPorts() = 0;
+    // The device behind a port name, as far as the system knows it.
+    virtual PortDevice device(const std::string& name) = 0;
+    // The name that stays with the device behind a port name when it is plugged in again
+    // (/dev/serial/by-id/...), or empty where the system offers none.
+    virtual std::string stableName(const std::string& name) = 0;
+    // The port name of the device behind a stable name now, or empty while it is gone.
+    virtual std::string portBehind(const std::string& stableName) = 0;
 
     // Events, delivered on the GUI thread.
     std::function<void(int count)> onRxChar;

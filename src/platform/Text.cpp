@@ -81,8 +81,7 @@ std::string cp1251ToUtf8(std::string_view bytes) {
 
 std::string asciiLower(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = asciiLower(c);
     return out;
 }
 

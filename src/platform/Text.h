@@ -14,6 +14,9 @@ std::string utf8ToCp1251(std::string_view utf8);
 std::string cp1251ToUtf8(std::string_view bytes);
 
 // Only the ASCII letters change.
+constexpr char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string asciiLower(std::string_view text);
 
 // Number of characters (code points) in a UTF-8 text.

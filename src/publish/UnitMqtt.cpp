@@ -14,6 +14,7 @@
 #include "platform/Services.h"
 #include "settings/Unit7.h"
 #include "window/ColourPush.h"
+#include "window/Declarations.h"
 #include "window/MainWindow.h"
 
 #ifndef ZEADC_VERSION
@@ -111,7 +112,6 @@ void TFormMqtt::wire() {
     alarms_ = ctx_.windows.get<TForm8>();
     outputs_ = ctx_.windows.get<TForm10>();
     formulas_ = ctx_.windows.get<TFormFX>();
-    ctx_.tick.publish = [this] { tickStep(); };
     linkSeen_ = ctx_.link.subscribeStatus([this] { linkChanged(); });
 }
 
@@ -131,11 +131,16 @@ void TFormMqtt::FormCreate() {
     if (file_.credentialsRefused) ctx_.report(credentialsRefusedMessage(kMqttSettingsFileName));
 }
 
-void TFormMqtt::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::NMqttClick, [this] {
-        showSettings();
-        show();
-    });
+void TFormMqtt::declare(Declarations& d) {
+    d.command({.name = "MqttClick",
+               .menu = "Настройка",
+               .menuItem = "Публикация MQTT",
+               .glyph = "Publish",
+               .run = [this] {
+                   showSettings();
+                   show();
+               }});
+    d.tickStep("tick.done", [this] { tickStep(); });
 }
 
 void TFormMqtt::showSettings() {

@@ -40,7 +40,7 @@ class TFormMqtt : public FormWindow {
     // Window.
     void wire() override;
     void create(const SettingsRecord*) override;
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses& uses) override { uses.push_back(backOfWindow()); }
 
     void FormCreate();

@@ -9,6 +9,7 @@
 #include <QSessionManager>
 #include <QTextBrowser>
 
+#include "app/Unit1.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/ProgramDir.h"
@@ -118,13 +119,16 @@ App::App()
     project_ =
         std::make_unique<Project1>(Services{port_, timers_, desktop_, clock_, tones_, canvas_,
                                             shell_, dispatcher_, colourPicker_, fonts_, pictures_});
+    // A command whose picture nobody paints stops start-up by its name.
+    project_->commands().checkGlyphs(
+        [](std::string_view glyph) { return glyphPainters().has(glyph); });
     buildViews();
     buildMenus();
     shell_.setMainWindow(&mainView());
     pictureDialogs_.setParent(&mainView());
     printer_.setParent(&mainView());
     shell_.onTrayMessage = [this](int message) {
-        dispatcher_.runEvent([&] { project_->Form1.TrayCallback(message); });
+        dispatcher_.runEvent([&] { mainWindow().TrayCallback(message); });
     };
     dispatcher_.runEvent([this] { project_->create(); });
     reportChartPanel();
@@ -146,7 +150,7 @@ void App::exitProgram() {
     // again inside itself.
     if (exiting_) return;
     exiting_ = true;
-    dispatcher_.runEvent([this] { project_->Form1.N11Click(); });
+    dispatcher_.runEvent([this] { mainWindow().N11Click(); });
     exiting_ = false;
 }
 
@@ -156,7 +160,7 @@ void App::buildViews() {
     auto hints = [this](const std::string& hint) {
         if (hint == lastHint_) return;
         lastHint_ = hint;
-        dispatcher_.runEvent([&] { project_->Form1.ApplicationEvents1Hint(hint); });
+        dispatcher_.runEvent([&] { mainWindow().ApplicationEvents1Hint(hint); });
     };
     for (Window* window : project_->windows()) {
         if (auto* indicator = dynamic_cast<TForm11*>(window))
@@ -181,43 +185,40 @@ void App::buildViews() {
 }
 
 void App::reportChartPanel() {
-    TForm1& f = project_->Form1;
+    TForm1& f = mainWindow();
     QWidget* panel = mainView().widgetFor(f.Panel3);
     if (!panel) return;
     f.setChartPanelSize(panel->width(), panel->height());
     f.Label6.setBounds(0, 0, panel->width(), 24);
 }
 
-void App::addCommand(QMenu& menu, Command command, bool tray) {
-    if (command == Command::Separator) {
+void App::addCommand(QMenu& menu, const CommandDeclaration* command, bool tray) {
+    if (!command) {
         menu.addSeparator();
         return;
     }
-    const CommandInfo& about = info(command);
-    const std::string_view caption = tray ? about.trayItem : about.menuItem;
-    QAction* a =
-        menu.addAction(glyphIcon(about.glyph),
-                       QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
-    // A command whose window is not part of the program yet shows, but cannot be chosen.
-    const auto& run = project_->command(command);
-    if (run)
-        QObject::connect(a, &QAction::triggered, [this, &run] { dispatcher_.runEvent(run); });
-    else
-        a->setEnabled(false);
+    const std::string& caption = tray ? command->trayItem : command->menuItem;
+    QAction* a = menu.addAction(glyphIcon(command->glyph), QString::fromStdString(caption));
+    QObject::connect(a, &QAction::triggered,
+                     [this, &run = command->run] { dispatcher_.runEvent(run); });
 }
 
 void App::buildMenus() {
     auto* bar = new QMenuBar(&mainView());
-    for (const MenuInfo& menu : mainMenu()) {
-        QMenu* m =
-            bar->addMenu(QString::fromUtf8(menu.title.data(), static_cast<int>(menu.title.size())));
-        for (Command command : menu.items) addCommand(*m, command, false);
+    for (const CommandSet::Menu& menu : project_->commands().menus()) {
+        QMenu* m = bar->addMenu(QString::fromStdString(menu.title));
+        for (const CommandDeclaration* command : menu.items) addCommand(*m, command, false);
     }
     mainView().setMenuBar(bar);
 
     trayMenu_ = std::make_unique<QMenu>();
-    for (Command command : trayMenu()) addCommand(*trayMenu_, command, true);
+    for (const CommandDeclaration* command : project_->commands().tray())
+        addCommand(*trayMenu_, command, true);
     shell_.setTrayMenu(trayMenu_.get());
+}
+
+TForm1& App::mainWindow() {
+    return project_->window<TForm1>();
 }
 
 }  // namespace zeadc

@@ -26,11 +26,14 @@
 #include "qt/QtTimerEngine.h"
 #include "qt/QtTranslations.h"
 #include "qt/TerminationSignals.h"
+#include "window/ShellView.h"
 
 #include <QMenu>
 #include <QTextBrowser>
 
 namespace zeadc {
+
+class TForm1;
 
 class QtDesktop final : public Desktop {
   public:
@@ -88,7 +91,8 @@ class App {
   private:
     void buildViews();
     void buildMenus();
-    void addCommand(QMenu& menu, Command command, bool tray);
+    void addCommand(QMenu& menu, const CommandDeclaration* command, bool tray);
+    TForm1& mainWindow();
     void reportChartPanel();
 
     // First: every dialog and box made afterwards speaks Russian.

@@ -1,5 +1,6 @@
 #include "qt/ControlViews.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -16,6 +17,7 @@
 #include <QResizeEvent>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <initializer_list>
 
@@ -203,7 +205,7 @@ class ButtonView final : public ControlView {
         if (button.kind() == ControlKind::Button) return new QPushButton(parent);
         auto* w = new QToolButton(parent);
         w->setAutoRaise(true);
-        if (button.glyph() != Glyph::None) {
+        if (!button.glyph().empty()) {
             w->setIcon(glyphIcon(button.glyph()));
             const int side =
                 std::max(16, std::min(button.bounds().width, button.bounds().height) - 9);
@@ -228,7 +230,7 @@ class CheckBoxView final : public ControlView {
         : ControlView(box, new QCheckBox(parent)), box_(box) {
         auto* w = static_cast<QCheckBox*>(widget());
         QObject::connect(w, &QCheckBox::clicked, w,
-                         [&box, run](bool on) { run([&box, on] { box.setChecked(on); }); });
+                         [&box, run](bool on) { run([&box, on] { box.clickTo(on); }); });
     }
 
   private:
@@ -271,6 +273,14 @@ class GroupBoxView final : public ControlView {
     GroupBox& box_;
 };
 
+// The open list is as wide as its longest item, however narrow the box: a port's full path
+// shows there whole.
+void fitListToItems(QComboBox* c) {
+    QAbstractItemView* list = c->view();
+    const int scrollBar = c->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, c);
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar);
+}
+
 class ComboBoxView final : public ControlView {
   public:
     ComboBoxView(ComboBox& combo, QWidget* parent, const EventRunner& run)
@@ -299,6 +309,14 @@ class ComboBoxView final : public ControlView {
         if (shown != items) {
             c->clear();
             c->addItems(items);
+            fitListToItems(c);
+        }
+        const auto& hints = combo_.itemHints();
+        for (int i = 0; i < c->count(); ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            const QString hint = at < hints.size() ? QString::fromStdString(hints[at]) : QString();
+            if (c->itemData(i, Qt::ToolTipRole).toString() != hint)
+                c->setItemData(i, hint, Qt::ToolTipRole);
         }
         if (c->currentIndex() != combo_.itemIndex()) c->setCurrentIndex(combo_.itemIndex());
         const QString text = QString::fromStdString(combo_.text());

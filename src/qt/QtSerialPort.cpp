@@ -40,11 +40,30 @@ bool lessCaseInsensitive(const std::string& a, const std::string& b) {
     return la != lb ? la < lb : a < b;
 }
 
-std::string groupOf(const std::string& path) {
+PortDevice deviceOf(const QSerialPortInfo& info) {
+    return {info.manufacturer().toStdString(), info.description().toStdString(),
+            info.serialNumber().toStdString()};
+}
+
+// The group whose members may open the device file: its own group when that group may read
+// and write it, dialout (Debian's group for serial ports) otherwise.
+std::string groupToJoin(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
+    constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
+    if (::stat(path.c_str(), &st) == 0 && st.st_gid != 0 &&
+        (st.st_mode & kGroupReadWrite) == kGroupReadWrite)
         if (const group* g = ::getgrgid(st.st_gid)) return g->gr_name;
     return "dialout";
+}
+
+std::string accessDeniedMessage(const std::string& path) {
+    const std::string group = groupToJoin(path);
+    return "Нет прав на открытие порта " + path +
+           ". Правило udev из пакета zeadc открывает USB-адаптеры тому, кто работает за "
+           "компьютером: установите пакет и подключите адаптер заново; если пакет уже "
+           "установлен, добавьте микросхему адаптера в его правило (см. справку). Или "
+           "добавьте пользователя в группу «" +
+           group + "» командой «sudo usermod -aG " + group + " $USER» и войдите в систему заново";
 }
 
 // Links in the simulator folders whose pseudo-terminal is still there.
@@ -58,8 +77,8 @@ void addSimulatorPorts(const std::string& folder, std::vector<std::string>& name
 }
 }  // namespace
 
-QtSerialPort::QtSerialPort(std::vector<std::string> simulatorFolders)
-    : simulatorFolders_(std::move(simulatorFolders)) {
+QtSerialPort::QtSerialPort(std::vector<std::string> simulatorFolders, std::string stableFolder)
+    : simulatorFolders_(std::move(simulatorFolders)), stableNames_(std::move(stableFolder)) {
     QObject::connect(&serial_, &QSerialPort::readyRead, &serial_, [this] {
         if (isOpen() && onRxChar) onRxChar(static_cast<int>(serial_.bytesAvailable()));
     });
@@ -71,11 +90,6 @@ QtSerialPort::QtSerialPort(std::vector<std::string> simulatorFolders)
 
 QtSerialPort::~QtSerialPort() {
     close();
-}
-
-std::string QtSerialPort::systemLocation(const std::string& name) {
-    if (!name.empty() && name.front() == '/') return name;
-    return "/dev/" + name;
 }
 
 void QtSerialPort::setPort(const std::string& name) {
@@ -100,7 +114,7 @@ void QtSerialPort::open() {
     if (serial_.isOpen()) return;
     failed_ = false;
     ++generation_;
-    serial_.setPortName(QString::fromStdString(systemLocation(port_)));
+    serial_.setPortName(QString::fromStdString(serialDevicePath(port_)));
     serial_.setBaudRate(kBaudRates[baudIndex_]);
     serial_.setDataBits(QSerialPort::Data8);
     serial_.setParity(QSerialPort::NoParity);
@@ -118,18 +132,13 @@ void QtSerialPort::open() {
 void QtSerialPort::failOpen() {
     const auto error = serial_.error();
     serial_.clearError();
-    const std::string path = systemLocation(port_);
+    const std::string path = serialDevicePath(port_);
     switch (error) {
         case QSerialPort::DeviceNotFoundError:
             throw SerialError(kNoSuchPort);
         case QSerialPort::PermissionError:
-            if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
-                const std::string group = groupOf(path);
-                throw SerialError("Нет прав на открытие порта " + path +
-                                  ": пользователь не входит в группу «" + group +
-                                  "». Добавьте его в группу командой «sudo usermod -aG " + group +
-                                  " $USER» и войдите в систему заново");
-            }
+            if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
+                throw PortAccessDenied(accessDeniedMessage(path));
             throw SerialError(kPortBusy);
         case QSerialPort::OpenError:
             throw SerialError(kPortBusy);
@@ -206,12 +215,34 @@ void QtSerialPort::discardInput() {
 
 std::vector<std::string> QtSerialPort::listPorts() {
     std::vector<std::string> names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    devices_.clear();
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         names.push_back(info.portName().toStdString());
+        devices_[deviceFileOf(info.systemLocation().toStdString())] = deviceOf(info);
+    }
     for (const std::string& folder : simulatorFolders_) addSimulatorPorts(folder, names);
     std::sort(names.begin(), names.end(), lessCaseInsensitive);
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
+}
+
+// From the last listing; a port not listed then (plugged in since, or typed) is asked for.
+PortDevice QtSerialPort::device(const std::string& name) {
+    const std::string file = deviceFileOf(name);
+    if (file.empty()) return {};
+    if (const auto it = devices_.find(file); it != devices_.end()) return it->second;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        if (deviceFileOf(info.systemLocation().toStdString()) == file)
+            return devices_[file] = deviceOf(info);
+    return {};
+}
+
+std::string QtSerialPort::stableName(const std::string& name) {
+    return stableNames_.stableNameOf(name);
+}
+
+std::string QtSerialPort::portBehind(const std::string& stableName) {
+    return stableNames_.portBehind(stableName);
 }
 
 void QtSerialPort::errorOccurred(QSerialPort::SerialPortError error) {

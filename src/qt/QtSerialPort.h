@@ -7,10 +7,12 @@
 
 #include <QSerialPort>
 #include <QTimer>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/SerialPort.h"
+#include "platform/SerialPortNames.h"
 
 namespace zeadc {
 
@@ -20,7 +22,9 @@ class QtSerialPort final : public SerialPort {
     static std::string defaultSimulatorFolder() { return "/tmp/zeadc-sim"; }
     static constexpr int kModemPollMs = 100;
 
-    explicit QtSerialPort(std::vector<std::string> simulatorFolders = {defaultSimulatorFolder()});
+    // stableFolder: where the system keeps the names that stay with a device.
+    explicit QtSerialPort(std::vector<std::string> simulatorFolders = {defaultSimulatorFolder()},
+                          std::string stableFolder = kStableSerialFolder);
     ~QtSerialPort() override;
 
     void open() override;
@@ -34,9 +38,9 @@ class QtSerialPort final : public SerialPort {
     std::string read(int count) override;
     void discardInput() override;
     std::vector<std::string> listPorts() override;
-
-    // The file a port name stands for: a full path as it is, a bare name under /dev.
-    static std::string systemLocation(const std::string& name);
+    PortDevice device(const std::string& name) override;
+    std::string stableName(const std::string& name) override;
+    std::string portBehind(const std::string& stableName) override;
 
   private:
     void applyBaudRate();
@@ -49,6 +53,9 @@ class QtSerialPort final : public SerialPort {
     QSerialPort serial_;
     QTimer modemTimer_;
     std::vector<std::string> simulatorFolders_;
+    StableSerialNames stableNames_;
+    // What the system told of each device at the last listing, by device file.
+    std::map<std::string, PortDevice> devices_;
     std::string port_ = "COM2";
     int baudIndex_ = kDefaultBaudIndex;
     // The line failed; the port is closed at the next turn of the event loop.

@@ -45,7 +45,6 @@ TForm11::TForm11(WindowContext& ctx, int channel)
 void TForm11::wire() {
     main_ = ctx_.windows.get<MainWindow>();
     readings_ = ctx_.windows.get<TForm7>();
-    ctx_.tick.indicator.at(static_cast<std::size_t>(channel_ - 1)) = [this] { tickStep(); };
 }
 
 void TForm11::tickStep() {
@@ -84,8 +83,14 @@ void TForm11::applyChannelColour() {
     applyColour(ctx_.state, *this, channelFont(channel_, Label1));
 }
 
-void TForm11::offerCommands(CommandHandlers& commands) {
-    commands.offer(indicatorCommand(channel_), [this] { toggle(); });
+void TForm11::declare(Declarations& d) {
+    d.command({.name = std::string(indicatorCommand(channel_)),
+               .menu = "Индикаторы",
+               .menuItem = " канал",
+               .trayItem = "канал",
+               .glyph = "Channel" + std::to_string(channel_),
+               .run = [this] { toggle(); }});
+    d.tickStep("tick.indicators", [this] { tickStep(); });
 }
 
 void TForm11::colourUses(ColourUses& uses) {

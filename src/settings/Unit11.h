@@ -38,7 +38,7 @@ class TForm11 : public FormWindow {
     // Window.
     void wire() override;
     void create(const SettingsRecord*) override { FormCreate(); }
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses& uses) override;
 
     // Colours, reading size and place below the main window.

@@ -8,26 +8,6 @@ namespace zeadc {
 
 namespace {
 
-template <typename C>
-std::array<C, kChannels> fiveNamed(const char* prefix, const char* suffix = nullptr) {
-    auto make = [&](int i) {
-        const std::string n = std::to_string(i + 1);
-        return C{prefix + n, suffix ? n + suffix : std::string()};
-    };
-    return {make(0), make(1), make(2), make(3), make(4)};
-}
-
-template <std::size_t... I>
-std::array<RadioButton, sizeof...(I)> radioButtons(std::index_sequence<I...>) {
-    return {RadioButton{"RadioButton" + std::to_string(I + 1)}...};
-}
-
-std::array<Label, kChannels> rowLabels() {
-    return {Label{"Label1", channelCaption(1)}, Label{"Label2", channelCaption(2)},
-            Label{"Label3", channelCaption(3)}, Label{"Label4", channelCaption(4)},
-            Label{"Label5", channelCaption(5)}};
-}
-
 const Font kSmallFont{"MS Sans Serif", 0, 13, false};
 const Font kBoldFont{"MS Sans Serif", 0, 13, true};
 
@@ -39,10 +19,11 @@ std::string channelCaption(int channel) {
 
 TForm3::TForm3(WindowContext& ctx)
     : FormWindow(ctx.windows, "Form3", "Выбор входов и каналов"),
-      CheckBoxes(fiveNamed<CheckBox>("CheckBox", "-й вход")),
-      GroupBoxes(fiveNamed<GroupBox>("GroupBox")),
-      RadioButtons(radioButtons(std::make_index_sequence<kRows * kColumns>())),
-      Labels(rowLabels()),
+      CheckBoxes(numberedControlsCaptioned<CheckBox, kChannels>(
+          1, 1, "CheckBox", [](int c) { return std::to_string(c) + "-й вход"; })),
+      GroupBoxes(numberedControls<GroupBox, kChannels>(1, 1, "GroupBox")),
+      RadioButtons(numberedControls<RadioButton, kRows * kColumns>(1, 1, "RadioButton")),
+      Labels(numberedControlsCaptioned<Label, kChannels>(1, 1, "Label", channelCaption)),
       ctx_(ctx) {
     setBorderStyle(BorderStyle::Single);
     setFixedSize(kWidth, kHeight);
@@ -79,18 +60,19 @@ void TForm3::layOut() {
     add(Button1, nullptr, 80, 152, 89, 25);
 }
 
-void TForm3::wire() {
-    ctx_.tick.inputOn = [this](int input) { return inputOn(input); };
-}
-
 void TForm3::FormCreate() {
     const DesktopSize screen = ctx_.services.desktop.size();
     placeLowCentre(screen.width, screen.height);
     applyColours(ctx_.state, *this);
 }
 
-void TForm3::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N13Click, [this] { show(); });
+void TForm3::declare(Declarations& d) {
+    d.command({.name = "N13Click",
+               .menu = "Настройка",
+               .menuItem = "Входы",
+               .toolHint = "Настройка входов",
+               .glyph = "Inputs",
+               .run = [this] { show(); }});
 }
 
 void TForm3::colourUses(ColourUses& uses) {

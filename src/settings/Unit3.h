@@ -29,9 +29,8 @@ class TForm3 : public FormWindow {
 
     explicit TForm3(WindowContext& ctx);
 
-    void wire() override;
     void create(const SettingsRecord*) override { FormCreate(); }
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses& uses) override;
 
     void FormCreate();

@@ -9,24 +9,6 @@ namespace zeadc {
 
 namespace {
 
-template <typename C>
-std::array<C, kChannels> fiveNamed(int first, const char* prefix, auto caption) {
-    auto make = [&](int i) { return C{prefix + std::to_string(first + i), caption(i + 1)}; };
-    return {make(0), make(1), make(2), make(3), make(4)};
-}
-
-std::array<UpDown, kChannels> upDowns() {
-    auto make = [](int c) { return UpDown{"UpDown" + std::to_string(c)}; };
-    return {make(1), make(2), make(3), make(4), make(5)};
-}
-
-std::array<Button, 7> speedButtons() {
-    auto make = [](int n) {
-        return Button{"SpeedButton" + std::to_string(n), {}, ControlKind::SpeedButton};
-    };
-    return {make(1), make(2), make(3), make(4), make(5), make(6), make(7)};
-}
-
 const Font kHeadingFont{"MS Sans Serif", 0, 13, true};
 const Font kWidthFont{"MS Sans Serif", 0, 11, true};
 
@@ -37,11 +19,12 @@ constexpr int kBackButton = 6;
 
 TForm5::TForm5(WindowContext& ctx)
     : FormWindow(ctx.windows, "Form5", "Настройка цвета"),
-      Labels(
-          fiveNamed<Label>(1, "Label", [](int c) { return "Канал " + std::to_string(c) + "-й"; })),
-      UpDowns(upDowns()),
-      WidthLabels(fiveNamed<Label>(11, "Label", [](int) { return std::string("1"); })),
-      SpeedButtons(speedButtons()),
+      Labels(numberedControlsCaptioned<Label, kChannels>(
+          1, 1, "Label", [](int c) { return "Канал " + std::to_string(c) + "-й"; })),
+      UpDowns(numberedControls<UpDown, kChannels>(1, 1, "UpDown")),
+      WidthLabels(numberedControls<Label, kChannels>(11, 1, "Label", std::string("1"))),
+      SpeedButtons(numberedControls<Button, 7>(1, 1, "SpeedButton", std::string(),
+                                               ControlKind::SpeedButton)),
       ColorDialog1("ColorDialog1", ctx.services.colourPicker),
       ctx_(ctx) {
     setBorderStyle(BorderStyle::Single);
@@ -55,7 +38,7 @@ TForm5::TForm5(WindowContext& ctx)
     }
     for (int n = 1; n <= static_cast<int>(SpeedButtons.size()); ++n) {
         Button& button = SpeedButtons[static_cast<std::size_t>(n - 1)];
-        button.setGlyph(Glyph::Colours);
+        button.setGlyph("Colours");
         button.onClick = [this, n] { SpeedButtonClick(n); };
     }
     Button1.onClick = [this] { Button1Click(); };
@@ -90,8 +73,13 @@ void TForm5::FormCreate() {
     applyColours(ctx_.state, *this);
 }
 
-void TForm5::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N22Click, [this] { show(); });
+void TForm5::declare(Declarations& d) {
+    d.command({.name = "N22Click",
+               .menu = "Индикаторы",
+               .menuItem = "Главное окно",
+               .toolHint = "Настройка цвета",
+               .glyph = "Colours",
+               .run = [this] { show(); }});
 }
 
 void TForm5::colourUses(ColourUses& uses) {

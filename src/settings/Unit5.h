@@ -27,7 +27,7 @@ class TForm5 : public FormWindow {
 
     void wire() override;
     void create(const SettingsRecord*) override { FormCreate(); }
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses& uses) override;
 
     void FormCreate();

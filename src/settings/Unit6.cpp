@@ -9,24 +9,6 @@ namespace zeadc {
 
 namespace {
 
-std::array<Label, kChannels> channelNames() {
-    auto make = [](int c) {
-        return Label{"Label" + std::to_string(c), "Канал " + std::to_string(c) + "-й"};
-    };
-    return {make(1), make(2), make(3), make(4), make(5)};
-}
-
-std::array<Label, kChannels> voltLabels() {
-    // The design text, with a point, until the first computed one.
-    auto make = [](int c) { return Label{"Label" + std::to_string(c + 5), "0.00 В"}; };
-    return {make(1), make(2), make(3), make(4), make(5)};
-}
-
-std::array<UpDown, kChannels> upDowns() {
-    auto make = [](int c) { return UpDown{"UpDown" + std::to_string(c)}; };
-    return {make(1), make(2), make(3), make(4), make(5)};
-}
-
 const Font kNameFont{"MS Sans Serif", 0, 13, true};
 const Font kVoltFont{"MS Sans Serif", 0, 16, true};
 
@@ -39,9 +21,11 @@ std::string offsetVoltsText(std::int32_t fullScaleVolts, std::int32_t offsetStep
 
 TForm6::TForm6(WindowContext& ctx)
     : FormWindow(ctx.windows, "Form6", "Смещения"),
-      Labels(channelNames()),
-      UpDowns(upDowns()),
-      VoltLabels(voltLabels()),
+      Labels(numberedControlsCaptioned<Label, kChannels>(
+          1, 1, "Label", [](int c) { return "Канал " + std::to_string(c) + "-й"; })),
+      UpDowns(numberedControls<UpDown, kChannels>(1, 1, "UpDown")),
+      // The design text, with a point, until the first computed one.
+      VoltLabels(numberedControls<Label, kChannels>(6, 1, "Label", std::string("0.00 В"))),
       ctx_(ctx) {
     setBorderStyle(BorderStyle::Single);
     setFixedSize(kWidth, kHeight);
@@ -92,8 +76,13 @@ void TForm6::save(SettingsRecord& record) const {
     }
 }
 
-void TForm6::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N6Click, [this] { show(); });
+void TForm6::declare(Declarations& d) {
+    d.command({.name = "N6Click",
+               .menu = "Настройка",
+               .menuItem = "Смещения",
+               .toolHint = "Смещения (корректировка)",
+               .glyph = "Offsets",
+               .run = [this] { show(); }});
 }
 
 void TForm6::colourUses(ColourUses& uses) {

@@ -26,7 +26,7 @@ class TForm6 : public FormWindow {
     void create(const SettingsRecord* stored) override { FormCreate(stored); }
     void load(const SettingsRecord& record) override;
     void save(SettingsRecord& record) const override;
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses& uses) override;
 
     void FormCreate(const SettingsRecord* stored);

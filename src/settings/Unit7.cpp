@@ -89,10 +89,6 @@ void TForm7::layOut() {
     Button2.setVisible(false);
 }
 
-void TForm7::wire() {
-    ctx_.tick.readings = [this] { Button2Click(); };
-}
-
 void TForm7::FormCreate(const SettingsRecord* stored) {
     state_.ReadingValue.fill(1.0);
     const DesktopSize screen = ctx_.services.desktop.size();
@@ -170,8 +166,14 @@ void TForm7::scaleChannel(int c) {
     state_.ReadingValue[static_cast<std::size_t>(c - 1)] = reading;
 }
 
-void TForm7::offerCommands(CommandHandlers& commands) {
-    commands.offer(Command::N35Click, [this] { show(); });
+void TForm7::declare(Declarations& d) {
+    d.tickStep("tick.readings", [this] { Button2Click(); });
+    d.command({.name = "N35Click",
+               .menu = "Настройка",
+               .menuItem = "Показания",
+               .toolHint = "Настройка показаний",
+               .glyph = "Readings",
+               .run = [this] { show(); }});
 }
 
 void TForm7::colourUses(ColourUses& uses) {

@@ -24,11 +24,10 @@ class TForm7 : public FormWindow {
     explicit TForm7(WindowContext& ctx);
 
     // Window.
-    void wire() override;
     void create(const SettingsRecord* stored) override { FormCreate(stored); }
     void load(const SettingsRecord& r) override { zagr(r); }
     void save(SettingsRecord& r) const override;
-    void offerCommands(CommandHandlers& commands) override;
+    void declare(Declarations& d) override;
     void colourUses(ColourUses& uses) override;
 
     // Readings 1.0, placement, colours, the identity calibration up to "Напряжение, max",

@@ -2,101 +2,179 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <string>
-
-#include "window/Window.h"
 
 namespace zeadc {
 
-using C = Command;
-using G = Glyph;
+namespace {
 
-const std::vector<CommandInfo>& commandTable() {
-    static const std::vector<CommandInfo> table = {
-        {C::N2Click, "N2Click", "Старт", "Старт", "Старт", G::Start},
-        {C::N3Click, "N3Click", "Стоп", "Стоп", "Стоп", G::Stop},
-        {C::N5Click, "N5Click", "Сохранить", "Сохранить график в файл", "", G::Save},
-        {C::N8Click, "N8Click", "Просмотр", "Просмотр из файла", "", G::View},
-        {C::N9Click, "N9Click", "Печать", "Печать с экрана", "", G::Print},
-        {C::N11Click, "N11Click", "Выход", "Выход", "Выход", G::Exit},
-        {C::COM1Click, "COM1Click", "COM-порт", "Настройка порта", "", G::Port},
-        {C::N13Click, "N13Click", "Входы", "Настройка входов", "", G::Inputs},
-        {C::N37Click, "N37Click", "Выходы", "Настройка выходов", "", G::Outputs},
-        {C::N23Click, "N23Click", "Эмуляция", "Эмуляция ( вкл / выкл )", "", G::Emulation},
-        {C::N6Click, "N6Click", "Смещения", "Смещения (корректировка)", "", G::Offsets},
-        {C::N35Click, "N35Click", "Показания", "Настройка показаний", "", G::Readings},
-        {C::N36Click, "N36Click", "Сигнализация", "Сигнализация", "", G::Alarm},
-        {C::N38Click, "N38Click", "Детализация", "", "", G::Detail},
-        {C::NMqttClick, "NMqttClick", "Публикация MQTT", "", "", G::Publish},
-        {C::N22Click, "N22Click", "Главное окно", "Настройка цвета", "", G::Colours},
-        {C::N7Click, "N7Click", "Свернуть окно", "Свернуть в трей", "", G::Tray},
-        {C::N15Click, "N15Click", " канал", "Вкл/Выкл 1-й индикатор", "канал", G::Channel1},
-        {C::N21Click, "N21Click", " канал", "Вкл/Выкл 2-й индикатор", "канал", G::Channel2},
-        {C::N31Click, "N31Click", " канал", "Вкл/Выкл 3-й индикатор", "канал", G::Channel3},
-        {C::N41Click, "N41Click", " канал", "Вкл/Выкл 4-й индикатор", "канал", G::Channel4},
-        {C::N51Click, "N51Click", " канал", "Вкл/Выкл 5-й индикатор", "канал", G::Channel5},
-        {C::N17Click, "N17Click", "Справка", "Справка", "", G::Help},
-        {C::N18Click, "N18Click", "О программе", "Об авторах", "", G::About},
-        {C::razvern, "razvern", "", "", "Развернуть", G::Restore},
+std::logic_error commandError(const std::string& what, std::string_view name) {
+    return std::logic_error(what + ": " + std::string(name));
+}
+
+bool isSeparator(std::string_view item) {
+    return item == kSeparator;
+}
+
+bool listed(const std::vector<std::string_view>& items, std::string_view name) {
+    return std::find(items.begin(), items.end(), name) != items.end();
+}
+
+// A command the layout names anywhere takes exactly the places the layout gives it.
+bool inLayout(const CommandLayout& layout, std::string_view name) {
+    return listed(layout.toolBar, name) || listed(layout.tray, name) ||
+           std::any_of(layout.menus.begin(), layout.menus.end(),
+                       [&](const MenuLayout& m) { return listed(m.items, name); });
+}
+
+}  // namespace
+
+const CommandLayout& commandLayout() {
+    static const CommandLayout layout = {
+        {
+            {"Измерения",
+             {"N2Click", "N3Click", "-", "N5Click", "N8Click", "N9Click", "-", "N11Click"}},
+            {"Настройка",
+             {"COM1Click", "N13Click", "N37Click", "N23Click", "N6Click", "N35Click", "N36Click",
+              "N38Click"}},
+            {"Индикаторы",
+             {"N22Click", "N7Click", "N15Click", "N21Click", "N31Click", "N41Click", "N51Click"}},
+            {"Помощь", {"N17Click", "N18Click"}},
+        },
+        // The indicator toggles are the field panel's small buttons, not tool bar buttons.
+        {"N2Click", "N3Click", "COM1Click", "N13Click", "N37Click", "N22Click", "N23Click",
+         "N8Click", "N5Click", "N9Click", "N6Click", "N35Click", "N36Click", "N7Click", "N17Click",
+         "N18Click", "N11Click"},
+        {"N11Click", "-", "N15Click", "N21Click", "N31Click", "N41Click", "N51Click", "-",
+         "N3Click", "N2Click", "-", "razvern"},
     };
-    return table;
+    return layout;
 }
 
-const CommandInfo& info(Command c) {
-    const auto i = static_cast<std::size_t>(c);
-    if (i >= commandTable().size()) throw std::out_of_range("not a command");
-    return commandTable()[i];
-}
-
-Command indicatorCommand(int channel) {
-    constexpr Command toggles[] = {C::N15Click, C::N21Click, C::N31Click, C::N41Click, C::N51Click};
+std::string_view indicatorCommand(int channel) {
+    static constexpr std::string_view toggles[] = {"N15Click", "N21Click", "N31Click", "N41Click",
+                                                   "N51Click"};
     return toggles[(channel - 1) % 5];
 }
 
-void CommandHandlers::offer(Command c, std::function<void()> handler) {
-    auto& slot = handlers_.at(index(c));
-    if (slot) throw std::logic_error("command offered twice: " + std::string(info(c).handler));
-    slot = std::move(handler);
+CommandSet::CommandSet(std::vector<CommandDeclaration> declared, const CommandLayout& layout)
+    : declared_(std::move(declared)) {
+    checkDeclarations();
+    placeMenus(layout);
+    placeToolBar(layout);
+    placeTray(layout);
 }
 
-void CommandHandlers::checkEveryCommandOffered(std::span<const Command> notBuiltYet) const {
-    for (const CommandInfo& c : commandTable())
-        if (!handlers_.at(index(c.command)) &&
-            std::find(notBuiltYet.begin(), notBuiltYet.end(), c.command) == notBuiltYet.end())
-            throw std::logic_error("command offered by no window: " + std::string(c.handler));
+const CommandDeclaration* CommandSet::find(std::string_view name) const {
+    const auto it = std::find_if(declared_.begin(), declared_.end(),
+                                 [name](const CommandDeclaration& c) { return c.name == name; });
+    return it == declared_.end() ? nullptr : &*it;
 }
 
-const std::vector<MenuInfo>& mainMenu() {
-    constexpr C sep = C::Separator;
-    static const std::vector<MenuInfo> menus = {
-        {"Измерения",
-         {C::N2Click, C::N3Click, sep, C::N5Click, C::N8Click, C::N9Click, sep, C::N11Click}},
-        {"Настройка",
-         {C::COM1Click, C::N13Click, C::N37Click, C::N23Click, C::N6Click, C::N35Click, C::N36Click,
-          C::N38Click, C::NMqttClick}},
-        {"Индикаторы",
-         {C::N22Click, C::N7Click, C::N15Click, C::N21Click, C::N31Click, C::N41Click,
-          C::N51Click}},
-        {"Помощь", {C::N17Click, C::N18Click}},
-    };
-    return menus;
+const CommandDeclaration& CommandSet::get(std::string_view name) const {
+    if (const CommandDeclaration* c = find(name)) return *c;
+    throw commandError("unknown command", name);
 }
 
-const std::vector<Command>& toolBar() {
-    // The indicator toggles are the field panel's small buttons, not tool bar buttons.
-    static const std::vector<Command> buttons = {
-        C::N2Click,  C::N3Click, C::COM1Click, C::N13Click, C::N37Click, C::N22Click,
-        C::N23Click, C::N8Click, C::N5Click,   C::N9Click,  C::N6Click,  C::N35Click,
-        C::N36Click, C::N7Click, C::N17Click,  C::N18Click, C::N11Click};
-    return buttons;
+void CommandSet::checkDeclarations() const {
+    for (auto it = declared_.begin(); it != declared_.end(); ++it) {
+        if (it->name.empty() || isSeparator(it->name))
+            throw commandError("command without a name", it->menuItem);
+        if (std::any_of(declared_.begin(), it,
+                        [&](const CommandDeclaration& c) { return c.name == it->name; }))
+            throw commandError("command declared twice", it->name);
+        if (!it->run) throw commandError("command without a handler", it->name);
+        if (it->glyph.empty()) throw commandError("command without a glyph", it->name);
+        if (it->menu.empty() && it->toolHint.empty() && it->trayItem.empty())
+            throw commandError("command in no place", it->name);
+        if (!it->menu.empty() && it->menuItem.empty())
+            throw commandError("menu item without a caption", it->name);
+    }
 }
 
-const std::vector<Command>& trayMenu() {
-    constexpr C sep = C::Separator;
-    static const std::vector<Command> items = {C::N11Click, sep,         C::N15Click, C::N21Click,
-                                               C::N31Click, C::N41Click, C::N51Click, sep,
-                                               C::N3Click,  C::N2Click,  sep,         C::razvern};
-    return items;
+void CommandSet::placeMenus(const CommandLayout& layout) {
+    for (const MenuLayout& m : layout.menus) {
+        Menu menu{std::string(m.title), {}};
+        for (std::string_view item : m.items) {
+            if (isSeparator(item)) {
+                menu.items.push_back(nullptr);
+                continue;
+            }
+            const CommandDeclaration* c = find(item);
+            if (!c) throw commandError("command declared by no window", item);
+            if (c->menu != m.title)
+                throw commandError("command not declared in menu \"" + menu.title + "\"", item);
+            menu.items.push_back(c);
+        }
+        menus_.push_back(std::move(menu));
+    }
+    for (const CommandDeclaration& c : declared_) {
+        if (c.menu.empty()) continue;
+        const auto menu = std::find_if(menus_.begin(), menus_.end(),
+                                       [&](const Menu& m) { return m.title == c.menu; });
+        if (menu == menus_.end())
+            throw commandError("unknown place: menu \"" + c.menu + "\" of command", c.name);
+        if (std::find(menu->items.begin(), menu->items.end(), &c) != menu->items.end()) continue;
+        if (inLayout(layout, c.name))
+            throw commandError("unknown place: menu \"" + c.menu + "\" of command", c.name);
+        menu->items.push_back(&c);
+    }
+}
+
+namespace {
+
+// Places the layout's commands of one list, then every other command that takes a place
+// there, at `before` counted from the list's end.
+template <typename Takes>
+std::vector<const CommandDeclaration*> placeList(const CommandLayout& layout,
+                                                 const std::vector<std::string_view>& order,
+                                                 const std::vector<CommandDeclaration>& declared,
+                                                 Takes takes, const std::string& where,
+                                                 std::ptrdiff_t before) {
+    std::vector<const CommandDeclaration*> placed;
+    for (std::string_view item : order) {
+        if (isSeparator(item)) {
+            placed.push_back(nullptr);
+            continue;
+        }
+        const auto it = std::find_if(declared.begin(), declared.end(),
+                                     [&](const CommandDeclaration& c) { return c.name == item; });
+        if (it == declared.end()) throw commandError("command declared by no window", item);
+        if (!takes(*it)) throw commandError("command not declared " + where, item);
+        placed.push_back(&*it);
+    }
+    const std::ptrdiff_t at = std::max<std::ptrdiff_t>(0, std::ssize(placed) - before);
+    std::vector<const CommandDeclaration*> added;
+    for (const CommandDeclaration& c : declared) {
+        if (!takes(c) || listed(order, c.name)) continue;
+        if (inLayout(layout, c.name)) throw commandError("unknown place: " + where, c.name);
+        added.push_back(&c);
+    }
+    placed.insert(placed.begin() + at, added.begin(), added.end());
+    return placed;
+}
+
+}  // namespace
+
+void CommandSet::placeToolBar(const CommandLayout& layout) {
+    toolBar_ = placeList(
+        layout, layout.toolBar, declared_,
+        [](const CommandDeclaration& c) { return !c.toolHint.empty(); }, "on the tool bar",
+        kToolBarRightButtons);
+}
+
+void CommandSet::placeTray(const CommandLayout& layout) {
+    const auto lastSeparator = std::find(layout.tray.rbegin(), layout.tray.rend(), kSeparator);
+    const std::ptrdiff_t lastGroup = lastSeparator - layout.tray.rbegin() + 1;
+    tray_ = placeList(
+        layout, layout.tray, declared_,
+        [](const CommandDeclaration& c) { return !c.trayItem.empty(); }, "in the tray menu",
+        lastSeparator == layout.tray.rend() ? 0 : lastGroup);
+}
+
+void CommandSet::checkGlyphs(const std::function<bool(std::string_view glyph)>& painted) const {
+    for (const CommandDeclaration& c : declared_)
+        if (!painted(c.glyph))
+            throw commandError("glyph \"" + c.glyph + "\" not painted, of command", c.name);
 }
 
 }  // namespace zeadc

@@ -1,70 +1,91 @@
 #pragma once
 
-// One table of commands from which the menus, the tool bar and the tray menu are all
-// built, so the three can never disagree. The enum follows the table row for row.
+// Commands are declared by the windows that carry them out, each with its captions, its
+// picture and its place; the menus, the tool bar and the tray menu are all built from
+// those declarations, so the three can never disagree. The one central list here keeps
+// only the order the program's menus are known by; start-up checks every declaration
+// against it.
 
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/Glyph.h"
-
 namespace zeadc {
 
-// Named after the main window's handler of each command.
-enum class Command : int {
-    N2Click,     // Старт
-    N3Click,     // Стоп
-    N5Click,     // Сохранить
-    N8Click,     // Просмотр
-    N9Click,     // Печать
-    N11Click,    // Выход
-    COM1Click,   // COM-порт
-    N13Click,    // Входы
-    N37Click,    // Выходы
-    N23Click,    // Эмуляция
-    N6Click,     // Смещения
-    N35Click,    // Показания
-    N36Click,    // Сигнализация
-    N38Click,    // Детализация
-    NMqttClick,  // Публикация MQTT
-    N22Click,    // Главное окно (colours)
-    N7Click,     // Свернуть окно
-    N15Click,    // indicator 1
-    N21Click,    // indicator 2
-    N31Click,    // indicator 3
-    N41Click,    // indicator 4
-    N51Click,    // indicator 5
-    N17Click,    // Справка
-    N18Click,    // О программе
-    razvern,     // Развернуть (tray)
-    Count,
-    Separator = Count,  // in menu lists only
+// What a window declares of one command. Its place follows from what it fills in: a menu
+// item when menu is set, a tool button when toolHint is, a tray item when trayItem is.
+struct CommandDeclaration {
+    std::string name{};      // the handler's name, e.g. "N2Click": unique in the program
+    std::string menu{};      // the title of the main menu it stands in; empty: none
+    std::string menuItem{};  // its caption there
+    std::string toolHint{};  // the hint of its tool button; empty: no button
+    std::string trayItem{};  // its caption in the tray menu; empty: none
+    std::string glyph{};     // its picture, by the name the front end paints it under
+    std::function<void()> run{};
 };
 
-struct CommandInfo {
-    Command command;
-    std::string_view handler;   // the main window's handler, e.g. "N2Click"
-    std::string_view menuItem;  // caption in its menu; empty when not in a menu
-    std::string_view toolHint;  // hint of its tool button; empty when none
-    std::string_view trayItem;  // caption in the tray menu; empty when none
-    Glyph glyph;                // its picture
-};
-
-struct MenuInfo {
+// The order of the menus, the tool bar and the tray menu, by command name; "-" is a
+// separator. A declared command missing here goes to the end of its menu, before the
+// tool bar's right-hand group, and before the tray menu's last group.
+struct MenuLayout {
     std::string_view title;
-    std::vector<Command> items;  // Command::Separator for a separator
+    std::vector<std::string_view> items;
 };
-
-// Row i describes Command(i).
-const std::vector<CommandInfo>& commandTable();
-const CommandInfo& info(Command c);
-const std::vector<MenuInfo>& mainMenu();
-// Left to right; the last three stand at the right edge.
-const std::vector<Command>& toolBar();
+struct CommandLayout {
+    std::vector<MenuLayout> menus;
+    std::vector<std::string_view> toolBar;  // left to right
+    std::vector<std::string_view> tray;     // top to bottom
+};
+inline constexpr std::string_view kSeparator = "-";
+// The tool bar's last three buttons stand at its right edge.
 inline constexpr int kToolBarRightButtons = 3;
-// Top to bottom.
-const std::vector<Command>& trayMenu();
-// The indicator toggle of channel k (1..5).
-Command indicatorCommand(int channel);
+const CommandLayout& commandLayout();
+
+// The indicator toggle of channel k (1..5), by the main window's handler name.
+std::string_view indicatorCommand(int channel);
+
+// The declared commands, checked against a layout and placed in its order. Checking stops
+// start-up with the command's name: one declared twice, one the layout places but no
+// window declares, a menu the layout does not have, a place the layout gives that the
+// declaration does not take, a command without a picture or a handler.
+class CommandSet {
+  public:
+    struct Menu {
+        std::string title;
+        std::vector<const CommandDeclaration*> items;  // null: a separator
+    };
+
+    CommandSet() = default;
+    CommandSet(std::vector<CommandDeclaration> declared, const CommandLayout& layout);
+    // The places point into the declarations: moved along with them, never copied.
+    CommandSet(CommandSet&&) = default;
+    CommandSet& operator=(CommandSet&&) = default;
+    CommandSet(const CommandSet&) = delete;
+    CommandSet& operator=(const CommandSet&) = delete;
+
+    // Throws naming an unknown command.
+    const CommandDeclaration& get(std::string_view name) const;
+    const std::function<void()>& handler(std::string_view name) const { return get(name).run; }
+    const std::vector<CommandDeclaration>& all() const { return declared_; }
+    const std::vector<Menu>& menus() const { return menus_; }
+    const std::vector<const CommandDeclaration*>& toolBar() const { return toolBar_; }
+    const std::vector<const CommandDeclaration*>& tray() const { return tray_; }
+
+    // Throws naming the first command whose picture the front end cannot paint.
+    void checkGlyphs(const std::function<bool(std::string_view glyph)>& painted) const;
+
+  private:
+    const CommandDeclaration* find(std::string_view name) const;
+    void checkDeclarations() const;
+    void placeMenus(const CommandLayout& layout);
+    void placeToolBar(const CommandLayout& layout);
+    void placeTray(const CommandLayout& layout);
+
+    std::vector<CommandDeclaration> declared_;
+    std::vector<Menu> menus_;
+    std::vector<const CommandDeclaration*> toolBar_;
+    std::vector<const CommandDeclaration*> tray_;
+};
 
 }  // namespace zeadc

@@ -1,22 +1,23 @@
 #pragma once
 
 // The one way a window plugs into the program. Every window implements Window; the
-// start-up object (Project1) keeps them in one list in start-up order and loops over
-// it for the views, creation, settings, commands and colours.
+// start-up object (Project1) builds them from one list in start-up order and loops over
+// them for the views, declarations, wiring, creation, settings and colours.
 //
 // The window API sits below every window folder and above core/: it knows the settings
 // record, the link and the chart only by name.
 
 #include <functional>
-#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "window/Commands.h"
+#include "window/Declarations.h"
 
 namespace zeadc {
 
@@ -31,9 +32,7 @@ class ShellView;
 class ColourPicker;
 class EventDispatcher;
 struct MeasurementState;
-struct TickSteps;
-struct AlarmTickSteps;
-struct DetailSteps;
+class TickSteps;
 class DeviceLink;
 class StripChart;
 struct PictureServices;
@@ -80,23 +79,6 @@ inline ColourUse backOfWindow() {
     return {ColourUse::Source::Back, 0, nullptr, ColourUse::Part::Background};
 }
 
-// The handlers the windows offer for the commands of the command table. Each command
-// has exactly one handler: one offered twice, or by no window, stops start-up by its name.
-class CommandHandlers {
-  public:
-    void offer(Command c, std::function<void()> handler);
-    // Throws naming the first command no window offered, unless it is one of those whose
-    // window is not part of the program yet.
-    void checkEveryCommandOffered(std::span<const Command> notBuiltYet) const;
-    // Empty only for a command whose window is not part of the program yet.
-    const std::function<void()>& handler(Command c) const { return handlers_.at(index(c)); }
-
-  private:
-    static std::size_t index(Command c) { return static_cast<std::size_t>(c); }
-    std::vector<std::function<void()>> handlers_ =
-        std::vector<std::function<void()>>(static_cast<std::size_t>(Command::Count));
-};
-
 class Window;
 
 // Every window by type, for the wiring step, in start-up order. Asking for a window that
@@ -106,10 +88,11 @@ class Windows {
     void add(Window& w) { list_.push_back(&w); }
     const std::vector<Window*>& list() const { return list_; }
 
+    // The nth window of type T (0: the first), in start-up order.
     template <typename T>
-    T& get() const {
+    T& get(std::size_t nth = 0) const {
         for (Window* w : list_)
-            if (auto* t = dynamic_cast<T*>(w)) return *t;
+            if (auto* t = dynamic_cast<T*>(w); t && nth-- == 0) return *t;
         throw std::logic_error(std::string("window not registered: ") + typeid(T).name());
     }
 
@@ -123,11 +106,10 @@ struct WindowContext {
     MeasurementState& state;
     const Services& services;
     Windows& windows;
-    // Named steps of the measurement tick, the alarm tick and the detail log. Every step
-    // must be filled by the end of wiring; one left empty stops start-up.
-    TickSteps& tick;
-    AlarmTickSteps& alarmTick;
-    DetailSteps& detail;
+    // The steps every window declared, by phase: the main window's ticks run them.
+    const TickSteps& tick;
+    // The commands every window declared, placed in the menus, the tool bar and the tray.
+    const CommandSet& commands;
     DeviceLink& link;
     StripChart& chart;
     // Shows an error in the application's box without ending the handler that met it.
@@ -135,15 +117,17 @@ struct WindowContext {
     // Writes the settings file from every window's fields: the readings window's sohr.
     std::function<void()> sohr;
     // Applies one shared colour of MeasurementState, just changed, to every control that
-    // the windows declare in colourUses() for it (app/ColourPush.h); channel is 1..5 for
-    // a channel colour and ignored otherwise.
+    // the windows declare in colourUses() for it (window/ColourPush.h); channel is 1..5
+    // for a channel colour and ignored otherwise.
     std::function<void(ColourUse::Source source, int channel)> pushColours;
+    // Writes the side file of that name, declared in declare(), from its save; a failed
+    // write is reported, and the handler goes on.
+    std::function<void(std::string_view name)> saveSideFile;
 };
 
 class Window {
   public:
-    // Registers the window in start-up order: declaring it in Project1 is the one line
-    // that plugs it in.
+    // Registers the window in start-up order, as Project1's list builds it.
     explicit Window(Windows& registry) { registry.add(*this); }
     virtual ~Window() = default;
     Window(const Window&) = delete;
@@ -152,8 +136,11 @@ class Window {
     virtual Form& form() = 0;
     const Form& form() const { return const_cast<Window*>(this)->form(); }
 
-    // Looks up the other windows it works with and fills its tick steps; runs once after
-    // every window exists, in start-up order, before any creation handler.
+    // Its commands, its steps in the ticks' phases and its side files; run once after
+    // every window exists, before wiring. Only declares: it runs no handler.
+    virtual void declare(Declarations&) {}
+    // Looks up the other windows it works with; runs once after every window exists and
+    // declared, in start-up order, before any creation handler.
     virtual void wire() {}
     // The creation handler (FormCreate): placement, colours and the stored settings.
     // stored is the settings file as read once at start-up, null when there is none.
@@ -166,8 +153,6 @@ class Window {
     virtual void load(const SettingsRecord&) {}
     // Writes this window's own fields into the record, and no others.
     virtual void save(SettingsRecord&) const {}
-    // The commands of the command table this window carries out.
-    virtual void offerCommands(CommandHandlers&) {}
     // Every control that shows one of the shared colours. Pure: a window must say.
     virtual void colourUses(ColourUses& uses) = 0;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/Project1.h"
+#include "app/Unit1.h"
 #include "platform/Conversions.h"
 #include "support/FakeServices.h"
 #include "support/TempWorkDir.h"
@@ -22,7 +23,7 @@ class AppFixture : public ::testing::Test, public FakeServices {
     Project1& start() {
         project = std::make_unique<Project1>(services);
         dispatcher.runEvent([this] { project->create(); });
-        project->Form1.setChartPanelSize(1775, 265);
+        project->window<TForm1>().setChartPanelSize(1775, 265);
         return *project;
     }
     // Runs a handler the way the front end does: errors become boxes.

@@ -1,7 +1,9 @@
 #include <filesystem>
 
 #include "AppFixture.h"
+#include "app/Unit1.h"
 #include "detail_log/DetailFile.h"
+#include "detail_log/UnitDet.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "settings/SettingsRecord.h"
@@ -31,16 +33,16 @@ TEST_F(DetailWiring, ARecordedEmulationRunAndItsEnds) {
     ASSERT_EQ(fileLines().size(), 9u);
     EXPECT_EQ(fileLines()[6], separatorLine());
 
-    run([&] { p.Form1.Panel4.onClick(); });
-    ASSERT_TRUE(p.Form1.RecordingOn());
-    run([&] { p.command(Command::N38Click)(); });
-    EXPECT_TRUE(p.FormDet.visible());
-    p.FormDet.RadioButtons[2].setChecked(true);  // 10 a second
-    run([&] { p.Form1.N23Click(); });
+    run([&] { p.window<TForm1>().Panel4.onClick(); });
+    ASSERT_TRUE(p.window<TForm1>().RecordingOn());
+    run([&] { p.command("N38Click")(); });
+    EXPECT_TRUE(p.window<TFormDet>().visible());
+    p.window<TFormDet>().RadioButtons[2].setChecked(true);  // 10 a second
+    run([&] { p.window<TForm1>().N23Click(); });
     scheduler.advance(500);  // the alarm tick moves the detail timer to 100 ms
-    EXPECT_EQ(p.FormDet.Timer1.interval(), 100);
+    EXPECT_EQ(p.window<TFormDet>().Timer1.interval(), 100);
     scheduler.advance(1000);
-    run([&] { p.Form1.N3Click(); });
+    run([&] { p.window<TForm1>().N3Click(); });
     // "Стоп" returns with the run and its closing separator on disk.
     const auto lines = fileLines();
     ASSERT_GE(lines.size(), 9u + 10u + 1u);

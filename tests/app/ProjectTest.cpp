@@ -6,8 +6,12 @@
 #include <random>
 
 #include "AppFixture.h"
+#include "alarms/Unit8.h"
+#include "app/Unit1.h"
+#include "device/Unit2.h"
 #include "platform/Files.h"
 #include "settings/SettingsRecord.h"
+#include "settings/Unit6.h"
 #include "support/ChildProcess.h"
 
 namespace zeadc::test {
@@ -29,12 +33,12 @@ TEST_F(Startup, WithoutSettingsFileTheDefaultsShowAndTheFirstWriteIsTheDefaultRe
     EXPECT_EQ(p.state.ChannelColor[1], clBlue);
     EXPECT_EQ(p.state.ChannelEdit[2].fontColor(), clRed);
     EXPECT_EQ(p.state.ChannelEdit[2].color(), clSilver);
-    EXPECT_EQ(p.Form1.color(), clSilver);
-    EXPECT_EQ(p.Form1.width(), 1920);
-    EXPECT_EQ(p.Form1.height(), 387);
-    EXPECT_TRUE(p.Form1.visible());
-    EXPECT_FALSE(p.Form2.visible());
-    EXPECT_EQ(p.Form2.top(), 1080 - 132 - 60);
+    EXPECT_EQ(p.window<TForm1>().color(), clSilver);
+    EXPECT_EQ(p.window<TForm1>().width(), 1920);
+    EXPECT_EQ(p.window<TForm1>().height(), 387);
+    EXPECT_TRUE(p.window<TForm1>().visible());
+    EXPECT_FALSE(p.window<TForm2>().visible());
+    EXPECT_EQ(p.window<TForm2>().top(), 1080 - 132 - 60);
     EXPECT_FALSE(fileExists(kSettingsFileName));
     ASSERT_FALSE(canvas.fills().empty());
     EXPECT_EQ(canvas.fills().back().brush, clSilver);
@@ -49,13 +53,13 @@ TEST_F(Startup, OperatorSettingsSurviveARestart) {
         p.state.PlotStepEdit.typeText("3");
         p.state.PollIntervalEdit.typeText("25");
         p.state.GridLinesEdit.typeText("8");
-        p.Form6.UpDowns[4].setPosition(-100);
+        p.window<TForm6>().UpDowns[4].setPosition(-100);
         p.state.FullScaleEdit.typeText("12,5");  // not an integer: stored as 10
         p.state.ChannelColor[0] = rgb(1, 2, 3);
-        p.Form1.Panel4Click();
-        p.Form8.MinEdit[0].typeText("1,5");
-        p.Form8.ToneBar[2].setPosition(7);
-        run([&] { p.Form1.N11Click(); });
+        p.window<TForm1>().Panel4Click();
+        p.window<TForm8>().MinEdit[0].typeText("1,5");
+        p.window<TForm8>().ToneBar[2].setPosition(7);
+        run([&] { p.window<TForm1>().N11Click(); });
         EXPECT_EQ(shell.quits, 1);
     }
     Project1& p = start();
@@ -65,9 +69,9 @@ TEST_F(Startup, OperatorSettingsSurviveARestart) {
     EXPECT_EQ(p.state.FullScaleEdit.text(), "10");
     EXPECT_EQ(p.state.ChannelColor[0], rgb(1, 2, 3));
     EXPECT_EQ(p.state.OffsetStep[4], -100);
-    EXPECT_TRUE(p.Form1.RecordingOn());
-    EXPECT_EQ(p.Form8.MinEdit[0].text(), "1,5");
-    EXPECT_EQ(p.Form8.ToneBar[2].position(), 7);
+    EXPECT_TRUE(p.window<TForm1>().RecordingOn());
+    EXPECT_EQ(p.window<TForm8>().MinEdit[0].text(), "1,5");
+    EXPECT_EQ(p.window<TForm8>().ToneBar[2].position(), 7);
 }
 
 // Later windows find what the main window loaded: their colours come from it.
@@ -77,8 +81,8 @@ TEST_F(Startup, WindowsAreCreatedAfterTheMainWindowLoadedItsSettings) {
     r.FullScaleVolts = 24;
     writeSettingsFile(kSettingsFileName, r);
     Project1& p = start();
-    EXPECT_EQ(p.Form2.color(), rgb(10, 20, 30));
-    EXPECT_EQ(p.Form8.color(), rgb(10, 20, 30));
+    EXPECT_EQ(p.window<TForm2>().color(), rgb(10, 20, 30));
+    EXPECT_EQ(p.window<TForm8>().color(), rgb(10, 20, 30));
     EXPECT_EQ(p.state.FullScaleEdit.text(), "24");
 }
 
@@ -90,8 +94,9 @@ TEST_F(Startup, AnUnreadableSettingsFileIsReportedAndEveryWindowIsStillCreated) 
     const ChildEnd end = runInChild([&] {
         if (!becomeNobody()) return 3;
         Project1& p = start();
-        const bool created = p.Form1.visible() && p.Form2.top() == 1080 - 132 - 60 &&
-                             p.Form8.MaxEdit[0].text() == "10" &&
+        const bool created = p.window<TForm1>().visible() &&
+                             p.window<TForm2>().top() == 1080 - 132 - 60 &&
+                             p.window<TForm8>().MaxEdit[0].text() == "10" &&
                              p.state.ChannelEdit[0].fontColor() == clAqua;
         const bool reported =
             !boxView.texts.empty() && boxView.texts[0].find("ZE_adc.dat") != std::string::npos;
@@ -141,9 +146,9 @@ TEST_F(Startup, BadSettingsFilesNeitherCrashNorHang) {
         const SettingsRecord r = decodeSettings(bytes);
         EXPECT_EQ(p.state.PlotStepEdit.text(), std::to_string(r.PlotStep));
         EXPECT_EQ(p.state.FullScaleEdit.text(), std::to_string(r.FullScaleVolts));
-        run([&] { p.Form1.N23Click(); });
+        run([&] { p.window<TForm1>().N23Click(); });
         scheduler.advance(3000);
-        run([&] { p.Form1.N3Click(); });
+        run([&] { p.window<TForm1>().N3Click(); });
         scheduler.advance(1000);
         canvas.clear();
         project.reset();
@@ -156,7 +161,7 @@ TEST_F(Exit, SwitchesOutputsOffClosesThePortWritesSettingsAndQuits) {
     Project1& p = start();
     port.open();
     p.state.OutputOn = {1, 1, 0, 1, 2, 1};
-    run([&] { p.Form1.N11Click(); });
+    run([&] { p.window<TForm1>().N11Click(); });
     EXPECT_EQ(port.takeWritten(), "abcdef");
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(p.state.OutputOn[0], 1);
@@ -167,7 +172,7 @@ TEST_F(Exit, SwitchesOutputsOffClosesThePortWritesSettingsAndQuits) {
 
 TEST_F(Exit, WithThePortClosedWritesSettingsAndSendsNothing) {
     Project1& p = start();
-    run([&] { p.Form1.N11Click(); });
+    run([&] { p.window<TForm1>().N11Click(); });
     EXPECT_EQ(port.takeWritten(), "");
     EXPECT_TRUE(fileExists(kSettingsFileName));
     EXPECT_EQ(shell.quits, 1);
@@ -178,14 +183,14 @@ TEST_F(Exit, WithThePortClosedWritesSettingsAndSendsNothing) {
 TEST_F(Exit, AFailedSettingsWriteIsReportedAndTheProgramGoesOnMeasuring) {
     Project1& p = start();
     port.open();
-    run([&] { p.Form1.N2Click(); });
-    ASSERT_TRUE(p.Form1.Timer1.enabled());
+    run([&] { p.window<TForm1>().N2Click(); });
+    ASSERT_TRUE(p.window<TForm1>().Timer1.enabled());
     port.takeWritten();
     std::filesystem::create_directory(kSettingsFileName);  // the file cannot be replaced
-    run([&] { p.Form1.N11Click(); });
+    run([&] { p.window<TForm1>().N11Click(); });
     EXPECT_EQ(port.takeWritten(), "") << "no all-off sent";
     EXPECT_TRUE(port.isOpen());
-    EXPECT_TRUE(p.Form1.Timer1.enabled());
+    EXPECT_TRUE(p.window<TForm1>().Timer1.enabled());
     EXPECT_EQ(shell.quits, 0);
     ASSERT_EQ(boxView.texts.size(), 1u);
     EXPECT_NE(boxView.texts[0].find("ZE_adc.dat"), std::string::npos);
@@ -193,7 +198,7 @@ TEST_F(Exit, AFailedSettingsWriteIsReportedAndTheProgramGoesOnMeasuring) {
     EXPECT_EQ(port.takeWritten(), "2") << "the poll loop goes on";
 
     std::filesystem::remove(kSettingsFileName);
-    run([&] { p.Form1.N11Click(); });
+    run([&] { p.window<TForm1>().N11Click(); });
     EXPECT_EQ(port.takeWritten(), "abcdef");
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(shell.quits, 1);
@@ -216,26 +221,26 @@ TEST_F(Exit, AnUnreadableSettingsFileIsWrittenOverOnlyWhenTheOperatorSaysSo) {
             return 4;
         port.open();
         boxView.answer = Answer::Cancel;
-        run([&] { p.Form1.N11Click(); });
+        run([&] { p.window<TForm1>().N11Click(); });
         if (shell.quits != 0 || boxView.questions.size() != 1 || port.takeWritten() != "" ||
             !port.isOpen())
             return 5;
         const std::size_t shown = boxView.texts.size();
         boxView.answer = Answer::No;
-        run([&] { p.Form1.N11Click(); });
+        run([&] { p.window<TForm1>().N11Click(); });
         if (shell.quits != 1 || boxView.texts.size() != shown || port.takeWritten() != "abcdef")
             return 6;
         ::chmod(kSettingsFileName, 0600);
         if (decodeSettings(readWholeFile(kSettingsFileName)).FullScaleVolts != 42) return 7;
         ::chmod(kSettingsFileName, 0200);
         boxView.answer = Answer::Yes;
-        run([&] { p.Form1.N11Click(); });
+        run([&] { p.window<TForm1>().N11Click(); });
         ::chmod(kSettingsFileName, 0600);
         if (shell.quits != 2 ||
             decodeSettings(readWholeFile(kSettingsFileName)).FullScaleVolts != 10)
             return 8;
         // Once written, the file is ours again: no more questions.
-        run([&] { p.Form1.N11Click(); });
+        run([&] { p.window<TForm1>().N11Click(); });
         return boxView.questions.size() == 3 ? 0 : 9;
     });
     EXPECT_EQ(end, (ChildEnd{0, 0}))
@@ -249,7 +254,7 @@ TEST_F(Exit, AReadOnlySettingsFileIsReportedLeftAndTheProgramStays) {
     writeSettingsFile(kSettingsFileName, theirs);
     ::chmod(kSettingsFileName, 0444);
     Project1& p = start();
-    run([&] { p.Form1.N11Click(); });
+    run([&] { p.window<TForm1>().N11Click(); });
     EXPECT_EQ(shell.quits, 0);
     ASSERT_EQ(boxView.texts.size(), 1u);
     EXPECT_NE(boxView.texts[0].find("только для чтения"), std::string::npos);

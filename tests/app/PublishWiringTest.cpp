@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "AppFixture.h"
+#include "app/Unit1.h"
 #include "publish/MqttSettings.h"
+#include "publish/UnitMqtt.h"
 #include "support/MosquittoBroker.h"
 
 namespace zeadc::test {
@@ -36,19 +38,21 @@ TEST_F(PublishWiring, EveryTickOfAnEmulationGoesToTheBrokerWithTheMeta) {
     sideFile("enabled = 1\nhost = 127.0.0.1\nport = " + std::to_string(broker.port()) +
              "\nbench = wired\nrate = 0\nuser = u\npassword = hidden-word\nextra = kept\n");
     Project1& p = start();
-    EXPECT_TRUE(p.FormMqtt.EnabledBox.checked());
+    EXPECT_TRUE(p.window<TFormMqtt>().EnabledBox.checked());
     // The stored password is never put back into the field.
-    EXPECT_EQ(p.FormMqtt.PasswordEdit.text(), "");
-    EXPECT_TRUE(p.FormMqtt.PasswordEdit.masked());
-    EXPECT_EQ(p.FormMqtt.PasswordNote.caption(), "сохранён");
-    ASSERT_TRUE(advanceUntil(p, [&] { return p.FormMqtt.publisher().status().session.connected; }));
+    EXPECT_EQ(p.window<TFormMqtt>().PasswordEdit.text(), "");
+    EXPECT_TRUE(p.window<TFormMqtt>().PasswordEdit.masked());
+    EXPECT_EQ(p.window<TFormMqtt>().PasswordNote.caption(), "сохранён");
+    ASSERT_TRUE(advanceUntil(
+        p, [&] { return p.window<TFormMqtt>().publisher().status().session.connected; }));
     const std::string connected = "Подключено к 127.0.0.1:" + std::to_string(broker.port());
-    ASSERT_TRUE(advanceUntil(p, [&] { return p.FormMqtt.StatusEdit.text() == connected; }));
+    ASSERT_TRUE(
+        advanceUntil(p, [&] { return p.window<TFormMqtt>().StatusEdit.text() == connected; }));
 
-    run([&] { p.Form1.N23Click(); });  // emulation on: a tick every 10 ms
+    run([&] { p.window<TForm1>().N23Click(); });  // emulation on: a tick every 10 ms
     scheduler.advance(1000);
-    run([&] { p.Form1.N23Click(); });
-    const std::uint64_t rows = p.FormMqtt.publisher().lastSeq();
+    run([&] { p.window<TForm1>().N23Click(); });
+    const std::uint64_t rows = p.window<TFormMqtt>().publisher().lastSeq();
     EXPECT_GE(rows, 90u);
     ASSERT_TRUE(eventually([&] { return sub.count("zeadc/wired/row") == rows; }));
     std::uint64_t seq = 0;
@@ -58,10 +62,10 @@ TEST_F(PublishWiring, EveryTickOfAnEmulationGoesToTheBrokerWithTheMeta) {
     EXPECT_EQ(meta["channels"].size(), 5u);
     EXPECT_EQ(meta["formulas"].size(), 5u);
     for (const auto& b : boxView.texts) EXPECT_EQ(b.find("hidden-word"), std::string::npos);
-    EXPECT_EQ(p.FormMqtt.StatusEdit.text().find("hidden-word"), std::string::npos);
+    EXPECT_EQ(p.window<TFormMqtt>().StatusEdit.text().find("hidden-word"), std::string::npos);
 
     // "Применить" keeps the password and the unknown line, and the file stays private.
-    run([&] { p.FormMqtt.Button1Click(); });
+    run([&] { p.window<TFormMqtt>().Button1Click(); });
     const MqttSideFile saved = loadMqttSettings(kMqttSettingsFileName);
     EXPECT_EQ(saved.settings.password, "hidden-word");
     EXPECT_EQ(saved.unknownLines, std::vector<std::string>{"extra = kept"});
@@ -73,16 +77,18 @@ TEST_F(PublishWiring, EveryTickOfAnEmulationGoesToTheBrokerWithTheMeta) {
 TEST_F(PublishWiring, AnUnknownHostIsSaidInOneBoxWhileTheTicksGoOn) {
     sideFile("enabled = 1\nhost = no-such-host.invalid\nrate = 1\n");
     Project1& p = start();
-    run([&] { p.Form1.N23Click(); });
+    run([&] { p.window<TForm1>().N23Click(); });
     ASSERT_TRUE(advanceUntil(p, [&] { return !boxView.texts.empty(); }));
     scheduler.advance(3000);
-    run([&] { p.Form1.N23Click(); });
+    run([&] { p.window<TForm1>().N23Click(); });
     ASSERT_EQ(boxView.texts.size(), 1u);
     EXPECT_NE(boxView.texts[0].find("неизвестный узел «no-such-host.invalid»"), std::string::npos);
-    EXPECT_NE(p.FormMqtt.StatusEdit.text().find("Нет связи с брокером"), std::string::npos);
+    EXPECT_NE(p.window<TFormMqtt>().StatusEdit.text().find("Нет связи с брокером"),
+              std::string::npos);
     // The rows of the run wait for the broker; none was lost to the failure.
-    EXPECT_GT(p.FormMqtt.publisher().lastSeq(), 300u);
-    EXPECT_EQ(p.FormMqtt.publisher().status().waiting, p.FormMqtt.publisher().lastSeq());
+    EXPECT_GT(p.window<TFormMqtt>().publisher().lastSeq(), 300u);
+    EXPECT_EQ(p.window<TFormMqtt>().publisher().status().waiting,
+              p.window<TFormMqtt>().publisher().lastSeq());
 }
 
 TEST_F(PublishWiring, CredentialsFromAReadableFileAreRefusedInOneBox) {
@@ -92,8 +98,8 @@ TEST_F(PublishWiring, CredentialsFromAReadableFileAreRefusedInOneBox) {
     ASSERT_EQ(boxView.texts.size(), 1u);
     EXPECT_NE(boxView.texts[0].find("chmod 600"), std::string::npos);
     EXPECT_EQ(boxView.texts[0].find("hidden-word"), std::string::npos);
-    EXPECT_EQ(p.FormMqtt.PasswordNote.caption(), "не задан");
-    EXPECT_FALSE(p.FormMqtt.EnabledBox.checked());
+    EXPECT_EQ(p.window<TFormMqtt>().PasswordNote.caption(), "не задан");
+    EXPECT_FALSE(p.window<TFormMqtt>().EnabledBox.checked());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "app/Unit1.h"
 #include "platform/Files.h"
 #include "settings/SettingsRecord.h"
 
@@ -54,7 +55,7 @@ TEST_F(SettingsOwnership, EveryStoredFieldComesBackAfterARestart) {
     EXPECT_EQ(decodeSettings(readWholeFile(kSettingsFileName)), stored);
     // And through a second run, as the operator's next day would.
     Project1& p = start();
-    run([&] { p.Form1.N11Click(); });
+    run([&] { p.window<TForm1>().N11Click(); });
     EXPECT_EQ(decodeSettings(readWholeFile(kSettingsFileName)), stored);
     EXPECT_TRUE(boxView.texts.empty());
 }

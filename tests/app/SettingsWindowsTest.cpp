@@ -5,7 +5,11 @@
 #include <variant>
 
 #include "AppFixture.h"
+#include "app/Unit1.h"
 #include "settings/SettingsRecord.h"
+#include "settings/Unit3.h"
+#include "settings/Unit5.h"
+#include "settings/Unit6.h"
 
 namespace zeadc::test {
 namespace {
@@ -13,14 +17,14 @@ namespace {
 class SettingsWindows : public AppFixture {
   protected:
     void tickOnce(Project1& p) {
-        run([&] { p.Form1.Button2Click(); });
+        run([&] { p.window<TForm1>().Button2Click(); });
     }
     void press(UpDown& u, int by) {
         run([&] { u.setPosition(u.position() + by); });
     }
     void choose(Project1& p, int button, std::optional<Color> answer) {
         picker.answers.push_back(answer);
-        run([&] { p.Form5.SpeedButtons[static_cast<std::size_t>(button - 1)].click(); });
+        run([&] { p.window<TForm5>().SpeedButtons[static_cast<std::size_t>(button - 1)].click(); });
     }
     std::vector<FillOp> fills() const {
         std::vector<FillOp> out;
@@ -39,9 +43,10 @@ class SettingsWindows : public AppFixture {
 
 TEST_F(SettingsWindows, TheirCommandsShowThem) {
     Project1& p = start();
-    for (auto [command, form] : {std::pair<Command, Form*>{Command::N13Click, &p.Form3},
-                                 {Command::N6Click, &p.Form6},
-                                 {Command::N22Click, &p.Form5}}) {
+    for (auto [command, form] :
+         {std::pair<std::string_view, Form*>{"N13Click", &p.window<TForm3>()},
+          {"N6Click", &p.window<TForm6>()},
+          {"N22Click", &p.window<TForm5>()}}) {
         EXPECT_FALSE(form->visible()) << form->name();
         ASSERT_TRUE(p.command(command)) << form->name();
         run(p.command(command));
@@ -51,16 +56,16 @@ TEST_F(SettingsWindows, TheirCommandsShowThem) {
 
 TEST_F(SettingsWindows, AnInputSwitchedOffReadsZeroFromTheNextTick) {
     Project1& p = start();
-    for (int i = 0; i < 2; ++i) press(p.Form6.UpDowns[2], 1);
+    for (int i = 0; i < 2; ++i) press(p.window<TForm6>().UpDowns[2], 1);
     p.state.RawCount = {700, 700, 700, 700, 700};
-    run([&] { p.Form3.CheckBoxes[2].setChecked(false); });
+    run([&] { p.window<TForm3>().CheckBoxes[2].setChecked(false); });
     EXPECT_EQ(p.state.RawCount[2], 700);  // until the tick
     tickOnce(p);
     EXPECT_EQ(p.state.RawCount[2], 0);
     // Only the offset shows: 2 steps of 1/200 of 10 V.
     EXPECT_EQ(text(3), "0,1");
     EXPECT_EQ(text(2), floatToStr(countsToVolts(10, 0, 700)));
-    run([&] { p.Form3.CheckBoxes[2].setChecked(true); });
+    run([&] { p.window<TForm3>().CheckBoxes[2].setChecked(true); });
     p.state.RawCount[2] = 700;
     tickOnce(p);
     EXPECT_EQ(text(3), floatToStr(countsToVolts(10, 2, 700)));
@@ -71,8 +76,8 @@ TEST_F(SettingsWindows, AStoredOffsetActsFromTheFirstTick) {
     stored.OffsetStep[0] = -37;
     writeSettingsFile(kSettingsFileName, stored);
     Project1& p = start();
-    EXPECT_EQ(p.Form6.UpDowns[0].position(), -37);
-    EXPECT_EQ(p.Form6.VoltLabels[0].caption(), "-1,85 В");
+    EXPECT_EQ(p.window<TForm6>().UpDowns[0].position(), -37);
+    EXPECT_EQ(p.window<TForm6>().VoltLabels[0].caption(), "-1,85 В");
     tickOnce(p);
     EXPECT_EQ(text(1), "-1,85");
 }
@@ -83,8 +88,8 @@ TEST_F(SettingsWindows, ColoursSurviveASaveAndRestartWidthsDoNot) {
         choose(p, 1, clYellow);
         choose(p, 6, clBlack);
         choose(p, 7, clAqua);
-        for (int i = 0; i < 4; ++i) press(p.Form5.UpDowns[0], 1);
-        press(p.Form6.UpDowns[1], -1);
+        for (int i = 0; i < 4; ++i) press(p.window<TForm5>().UpDowns[0], 1);
+        press(p.window<TForm6>().UpDowns[1], -1);
         EXPECT_EQ(p.state.LineWidth[0], 4);
         run([&] { p.sohr(); });
         project.reset();
@@ -93,18 +98,18 @@ TEST_F(SettingsWindows, ColoursSurviveASaveAndRestartWidthsDoNot) {
     EXPECT_EQ(p.state.ChannelColor[0], clYellow);
     EXPECT_EQ(p.state.BackColor, clBlack);
     EXPECT_EQ(p.state.GridColor, clAqua);
-    EXPECT_EQ(p.Form3.Labels[0].fontColor(), clYellow);
-    EXPECT_EQ(p.Form5.color(), clBlack);
-    EXPECT_EQ(p.Form5.Label9.fontColor(), clAqua);
-    EXPECT_EQ(p.Form6.UpDowns[1].position(), -1);
+    EXPECT_EQ(p.window<TForm3>().Labels[0].fontColor(), clYellow);
+    EXPECT_EQ(p.window<TForm5>().color(), clBlack);
+    EXPECT_EQ(p.window<TForm5>().Label9.fontColor(), clAqua);
+    EXPECT_EQ(p.window<TForm6>().UpDowns[1].position(), -1);
     EXPECT_EQ(p.state.LineWidth[0], 0);
-    EXPECT_EQ(p.Form5.UpDowns[0].position(), 0);
-    EXPECT_EQ(p.Form5.WidthLabels[0].caption(), "1");
+    EXPECT_EQ(p.window<TForm5>().UpDowns[0].position(), 0);
+    EXPECT_EQ(p.window<TForm5>().WidthLabels[0].caption(), "1");
 }
 
 TEST_F(SettingsWindows, TheBackgroundReachesTheChartOnlyAtOk) {
     Project1& p = start();
-    run([&] { p.Form1.N23Click(); });
+    run([&] { p.window<TForm1>().N23Click(); });
     scheduler.advance(100);
     choose(p, 6, clNavy);
     choose(p, 1, clWhite);
@@ -112,8 +117,8 @@ TEST_F(SettingsWindows, TheBackgroundReachesTheChartOnlyAtOk) {
     for (const FillOp& f : fills()) EXPECT_NE(f.brush, clNavy);
     // New segments take the new channel colour at once.
     EXPECT_FALSE(linesIn(clWhite).empty());
-    run([&] { p.Form5.Button1.click(); });
-    EXPECT_FALSE(p.Form5.visible());
+    run([&] { p.window<TForm5>().Button1.click(); });
+    EXPECT_FALSE(p.window<TForm5>().visible());
     const auto after = fills();
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.back().brush, clNavy);
@@ -121,10 +126,10 @@ TEST_F(SettingsWindows, TheBackgroundReachesTheChartOnlyAtOk) {
 
 TEST_F(SettingsWindows, TheNextSegmentTakesTheNewWidth) {
     Project1& p = start();
-    run([&] { p.Form1.N23Click(); });
+    run([&] { p.window<TForm1>().N23Click(); });
     scheduler.advance(100);
     EXPECT_EQ(linesIn(p.state.ChannelColor[1]).back().width, 0);
-    for (int i = 0; i < 11; ++i) press(p.Form5.UpDowns[1], 1);
+    for (int i = 0; i < 11; ++i) press(p.window<TForm5>().UpDowns[1], 1);
     canvas.ops.clear();
     scheduler.advance(10);
     const auto lines = linesIn(p.state.ChannelColor[1]);

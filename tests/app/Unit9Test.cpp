@@ -102,9 +102,7 @@ TEST_F(AboutWindow, OpensFromItsCommandAndTheFolderBesideTheProgram) {
     TForm9 beside(h.ctx);
     EXPECT_EQ(fs::path(TForm9::aboutFolder()).filename(), "about");
     EXPECT_TRUE(fs::exists(fs::path(TForm9::aboutFolder()).parent_path() / "about_tests"));
-    CommandHandlers commands;
-    beside.offerCommands(commands);
-    commands.handler(Command::N18Click)();
+    Declarations::of({&beside}).handler("N18Click")();
     EXPECT_TRUE(beside.visible());
 }
 

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -99,6 +100,86 @@ int rowNumber(const std::string& row) {
     const auto whole = [](std::string v) { return std::stoi(v.substr(0, v.find(','))); };
     return whole(row.substr(first + 3, second - first - 3)) * 1000 +
            whole(row.substr(second + 3, third - second - 3));
+}
+
+// What a process holds and leaves in the working folder: open descriptors and journals.
+struct Held {
+    int descriptors = 0;
+    int journals = 0;
+    bool operator==(const Held&) const = default;
+};
+Held heldNow() {
+    Held h;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++h.descriptors;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().filename().string().find(".journal.") != std::string::npos) ++h.journals;
+    return h;
+}
+
+TEST_F(DetailFaultTest, AReadOnlyDayFileCostsOneJournalHoweverLongItLasts) {
+    // The real writer and disk in a child, recording at "MAX" onto a read-only day file. It is
+    // judged by its tries rather than by the clock: each try used to leave one more journal
+    // and descriptor, so what it holds after 5 tries and after 60 must be the same. The tries
+    // come every few milliseconds here, where the program rests up to 16 s between them.
+    state.FullScaleEdit.setText("100");
+    const DetailWriter::Options quick{.minLag = std::chrono::milliseconds(0),
+                                      .restFactor = 0.0,
+                                      .retryRest = std::chrono::milliseconds(1),
+                                      .maxRetryRest = std::chrono::milliseconds(4)};
+    int rows = 0;
+    auto logRow = [&](DetailLog& log) {
+        state.ChannelEdit[0].setText(std::to_string(rows / 1000));
+        state.ChannelEdit[1].setText(std::to_string(rows % 1000));
+        log.Log();
+        ++rows;
+    };
+    inChild([&]() -> int {
+        std::vector<std::string> shown;
+        DetailLog child{state,
+                        clock,
+                        {[] { return true; }, [] { return true; }},
+                        [&](const std::string& m) { shown.push_back(m); },
+                        quick};
+        logRow(child);
+        if (!child.flush()) return 10;
+        ::chmod(today().c_str(), 0444);
+        auto recordUntilTries = [&](std::size_t tries) {
+            for (int wait = 0; wait < 60000 && shown.size() < tries; ++wait) {
+                logRow(child);
+                ::usleep(1000);
+            }
+            return shown.size() >= tries;
+        };
+        if (!recordUntilTries(5)) return 11;
+        const Held early = heldNow();
+        if (!recordUntilTries(60)) return 12;
+        const Held late = heldNow();
+        if (early.journals != 1) return 13;
+        if (!(late == early)) return 14;
+        // One box, counted: the same words every time.
+        for (const std::string& m : shown)
+            if (m != shown[0]) return 15;
+        if (shown[0].find(absolutePath(today())) == std::string::npos) return 16;
+        // Left with the file still read-only: the one journal holds what the file lacks.
+        return 0;
+    });
+    EXPECT_EQ(heldNow().journals, 1);
+    ::chmod(today().c_str(), 0644);
+    {
+        // The next start merges it once the file can be written.
+        DetailLog restart{state, clock, {[] { return true; }, [] { return true; }}, ignoreReports};
+        ASSERT_TRUE(restart.flush());
+    }
+    EXPECT_EQ(heldNow().journals, 0);
+    const V all = lines();
+    ASSERT_GE(all.size(), 8u);
+    EXPECT_EQ(V(all.begin(), all.begin() + 6), header(clock.now()));
+    EXPECT_EQ(all.back(), separatorLine());
+    int expected = -1;
+    for (auto line = all.rbegin() + 1; line != all.rend() - 6; ++line)
+        ASSERT_EQ(rowNumber(*line), ++expected) << "a row missing or twice";
+    EXPECT_GE(expected, 60) << "rows of the minute";
 }
 
 TEST_F(DetailFaultTest, AProcessKilledWhileRecordingLosesNoRowASecondOld) {

@@ -330,10 +330,137 @@ TEST_F(DetailStoreTest, AFailingDiskKeepsEveryRowAndTriesAgain) {
     EXPECT_NE(errors[0].find(kDay), std::string::npos);
     EXPECT_EQ(lines(), before);
     EXPECT_EQ(store->unmerged(), 5u);
+    // The tries back off, to a rest of maxRetryRest at most.
     disk.failWrites = false;
-    advance(milliseconds(1500));
+    advance(options.maxRetryRest);
     EXPECT_EQ(lines(), expand(kDay, {"H", "R6", "R5", "R4", "R3", "R2", "R1", "S"}));
     EXPECT_EQ(store->unmerged(), 0u);
+}
+
+// A day file that cannot be replaced for an hour (read-only, or a folder in its place) while
+// its folder can be written: the rows go on into the one journal it had, no journal or held
+// descriptor is added per try, the tries back off and say so in the same words each time;
+// then, writable again, the file holds every row once and in order and the journal is gone.
+struct UnwritableCase {
+    const char* name;
+    milliseconds every;  // between the writer's turns
+    int rowsPerTurn;
+    std::chrono::minutes unwritable;
+    // Each try takes a second before it fails, longer than a sync may wait.
+    bool slowTries;
+    std::size_t mostJournals;
+};
+
+class UnwritableDayFileTest : public DetailStoreTest,
+                              public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableDayFileTest, ItKeepsOneJournalAndEveryRow) {
+    const UnwritableCase& c = GetParam();
+    // One header for all: an hour at "MAX" is 3.6 million rows in memory.
+    const auto shared = header(kDay);
+    auto rowOf = [&](int n) {
+        DetailChange r;
+        r.kind = DetailChange::Kind::Row;
+        r.path = kDay;
+        r.header = shared;
+        r.line = rowText(n);
+        return r;
+    };
+    int n = 0;
+    post(rowOf(n));
+    flush();
+    disk.failDayFiles = true;
+    rewrites.hold = c.slowTries;
+    std::size_t mostJournals = 0, mostOpen = 0;
+    Time heldSince = Time::max();
+    const Time end = now + c.unwritable;
+    while (now < end) {
+        std::vector<DetailChange> batch;
+        for (int k = 0; k < c.rowsPerTurn; ++k) batch.push_back(rowOf(++n));
+        store->take(std::move(batch));
+        advance(c.every);
+        if (rewrites.job && heldSince == Time::max()) heldSince = now;
+        if (rewrites.job && now - heldSince >= std::chrono::seconds(1)) {
+            rewrites.wait();
+            heldSince = Time::max();
+        }
+        mostJournals = std::max(mostJournals, disk.journals().size());
+        mostOpen = std::max(mostOpen, disk.openJournals.size());
+    }
+    EXPECT_EQ(mostJournals, c.mostJournals);
+    EXPECT_EQ(mostOpen, c.mostJournals) << "a descriptor held for each try";
+    EXPECT_EQ(store->unmerged(), static_cast<std::size_t>(n));
+    const std::vector<std::string> errors = store->takeErrors();
+    ASSERT_FALSE(errors.empty());
+    for (const std::string& e : errors) ASSERT_EQ(e, errors[0]);
+    EXPECT_LE(errors.size(), static_cast<std::size_t>(c.unwritable / std::chrono::seconds(16) + 10))
+        << "tried again at the first rest all along";
+
+    disk.failDayFiles = false;
+    rewrites.hold = false;
+    rewrites.wait();
+    advance(options.maxRetryRest);
+    flush();
+    EXPECT_EQ(store->unmerged(), 0u);
+    EXPECT_EQ(disk.journals(), V{});
+    EXPECT_EQ(disk.openJournals.size(), 0u);
+    // Every row once, newest first, between the header and the separator.
+    const std::string& bytes = disk.files.at(kDay).bytes;
+    std::size_t pos = 0;
+    auto nextLine = [&] {
+        const std::size_t eol = bytes.find("\r\n", pos);
+        std::string line = bytes.substr(pos, eol - pos);
+        pos = eol == std::string::npos ? bytes.size() : eol + 2;
+        return line;
+    };
+    for (const std::string& h : *shared) ASSERT_EQ(nextLine(), h);
+    for (int k = n; k >= 0; --k) ASSERT_EQ(nextLine(), rowText(k)) << "row " << k;
+    EXPECT_EQ(nextLine(), separatorLine());
+    EXPECT_EQ(pos, bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableDayFileTest,
+    ::testing::Values(UnwritableCase{"AnHourAtOneRowASecond", milliseconds(1000), 1,
+                                     std::chrono::minutes(60), false, 1},
+                      UnwritableCase{"AnHourAtMax", milliseconds(20), 20, std::chrono::minutes(60),
+                                     false, 1},
+                      // A second journal is begun while the first try runs; none after.
+                      UnwritableCase{"TenMinutesAtMaxWithSlowTries", milliseconds(20), 20,
+                                     std::chrono::minutes(10), true, 2}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// Neither the day file nor a journal can be written (the folder refuses): the rows wait in
+// memory up to a bound the box names, rows beyond it are not kept and a second box says so
+// once; written again, the file has every row kept, in order.
+TEST_F(DetailStoreTest, AFolderThatRefusesHoldsRowsInMemoryWithinTheBoundItSays) {
+    options.memoryRows = 10;
+    start();
+    post(row(0));
+    flush();
+    disk.failWrites = true;
+    for (int n = 1; n <= 15; ++n) {
+        post(row(n));
+        advance(milliseconds(1000));
+    }
+    const std::vector<std::string> errors = store->takeErrors();
+    ASSERT_GE(errors.size(), 3u);
+    std::size_t fulls = 0;
+    for (const std::string& e : errors) {
+        if (e.find("следующие строки не сохраняются") != std::string::npos) {
+            ++fulls;
+            EXPECT_NE(e.find("уже 10"), std::string::npos) << e;
+        } else {
+            EXPECT_NE(e.find("в памяти (не более 10)"), std::string::npos) << e;
+        }
+    }
+    EXPECT_EQ(fulls, 1u);
+    EXPECT_EQ(store->unmerged(), 10u);
+    EXPECT_EQ(disk.journals(), V{});
+    disk.failWrites = false;
+    advance(options.maxRetryRest);
+    EXPECT_EQ(lines(), expand(kDay, {"H", "R10", "R9", "R8", "R7", "R6", "R5", "R4", "R3", "R2",
+                                     "R1", "R0", "S"}));
 }
 
 // At rest a closed block is closed again without reading the file, and a separator taken

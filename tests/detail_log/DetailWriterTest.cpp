@@ -63,6 +63,7 @@ class GatedDisk final : public DetailDisk {
         return disk_.identity(path);
     }
     DetailBase readBase(const std::string& path) override { return disk_.readBase(path); }
+    void checkWritable(const std::string& path) override { disk_.checkWritable(path); }
     FileIdentity replace(const std::string& path, const Replace& how) override {
         {
             std::unique_lock lock(mutex_);

@@ -23,6 +23,7 @@ class UnitDetTest : public ::testing::Test {
         setDecimalSeparator(',');
         h.state.setDefaultColors();
         for (Edit& e : h.state.ChannelEdit) e.setText("1");
+        h.declareAll();
         for (Window* w : h.windows.list()) w->wire();
         form.create(nullptr);
     }
@@ -73,9 +74,7 @@ TEST_F(UnitDetTest, EightRatesInAFixedPitchFontChoiceFourAtFirst) {
     form.colourUses(uses);
     EXPECT_EQ(uses.size(), 1u + 2u * kDetailRates);
 
-    CommandHandlers commands;
-    form.offerCommands(commands);
-    commands.handler(Command::N38Click)();
+    h.declared.handler("N38Click")();
     EXPECT_TRUE(form.visible());
     form.Button1.click();
     EXPECT_FALSE(form.visible());
@@ -98,7 +97,7 @@ TEST_F(UnitDetTest, StoredChoiceOneToEightIsTakenAnyOtherLeavesTheDesignChoice) 
 TEST_F(UnitDetTest, ANewRateTakesEffectAtTheNextAlarmTick) {
     // The alarm tick every 500 ms, as the main window's Timer3 runs it.
     Timer alarm(h.scheduler, "Timer3", 500, true);
-    alarm.onTimer = [this] { h.alarmTick.skorost(); };
+    alarm.onTimer = [this] { h.tick.run(TickPhase::DetailRate); };
     main.Panel4.setBevelOuter(Bevel::Lowered);
     main.Timer1.setEnabled(true);
     const int intervals[] = {1, 50, 100, 1000, 6000, 60000, 360000, 3600000};
@@ -116,12 +115,12 @@ TEST_F(UnitDetTest, AtRestAFastRateTicksOnceASecondUntilARunStarts) {
     const int intervals[] = {1, 50, 100, 1000, 6000};
     for (int i = 0; i < 5; ++i) {
         form.RadioButtons[i].setChecked(true);
-        h.alarmTick.skorost();
+        h.tick.run(TickPhase::DetailRate);
         EXPECT_EQ(form.Timer1.interval(), std::max(intervals[i], 1000)) << i + 1;
     }
     form.RadioButtons[0].setChecked(true);
     main.Timer2.setEnabled(true);
-    h.alarmTick.skorost();
+    h.tick.run(TickPhase::DetailRate);
     EXPECT_EQ(form.Timer1.interval(), 1000) << "measuring, not recording";
     main.Panel4.setBevelOuter(Bevel::Lowered);
     EXPECT_EQ(form.Timer1.interval(), 1) << "recording switched on";
@@ -151,7 +150,7 @@ TEST_F(UnitDetTest, RowsAtTheChosenRateWhileRecordingAndMeasuring) {
     // "Стоп" runs the step and returns with the file complete.
     main.Panel4.onClick();
     h.scheduler.advance(1000);
-    h.detail.closeDetailBlock();
+    h.tick.run(TickPhase::RunEnd);
     EXPECT_EQ(form.detailLog().writer().pending(), 0u);
     EXPECT_EQ(fileLines().size(), 6u + 4u + 3u);
 }
@@ -172,7 +171,7 @@ TEST_F(UnitDetTest, ErrorsOfATickAndOfTheWriterAreShown) {
     std::filesystem::create_directory(path);
     h.scheduler.advance(2000);
     EXPECT_FALSE(form.detailLog().flush());
-    h.alarmTick.skorost();
+    h.tick.run(TickPhase::DetailRate);
     ASSERT_FALSE(h.reports.empty());
     EXPECT_NE(h.reports.back().find(absolutePath(path)), std::string::npos);
     EXPECT_EQ(form.detailLog().writer().pending(), 2u);

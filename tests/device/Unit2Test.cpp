@@ -95,6 +95,24 @@ TEST_F(Unit2Test, PollListsThePortsOpenOpensAndPollAgainSwitchesOutputsOffAndClo
     EXPECT_FALSE(form.Button3.enabled());
 }
 
+TEST_F(Unit2Test, TheListShowsPortNamesAndEachItemsHintNamesItsDevice) {
+    port.ports = {"ttyS0", "ttyUSB0", "ttyUSB1"};
+    port.devices = {{"ttyUSB0", {"FTDI", "FT232R USB UART", "A1234"}},
+                    {"ttyUSB1", {"", "USB2.0-Serial", ""}}};
+    form.Button1.click();
+    EXPECT_EQ(form.ComboBox1.items(), port.ports);
+    EXPECT_EQ(form.ComboBox1.itemHints(),
+              (std::vector<std::string>{"", "FTDI FT232R USB UART, серийный номер A1234",
+                                        "USB2.0-Serial"}));
+    EXPECT_EQ(form.ComboBox1.hint(), "");
+    form.ComboBox1.setItemIndex(1);
+    EXPECT_EQ(form.ComboBox1.hint(), "FTDI FT232R USB UART, серийный номер A1234");
+    form.ComboBox1.setText("/dev/ttyUSB7");
+    EXPECT_EQ(form.ComboBox1.hint(), "");
+    form.ComboBox1.setText("ttyUSB1");
+    EXPECT_EQ(form.ComboBox1.hint(), "USB2.0-Serial");
+}
+
 TEST_F(Unit2Test, FailedOpenLeavesTheWindowReadyForAnotherPort) {
     form.Button1.click();
     port.openError = "Порт занят другой программой";

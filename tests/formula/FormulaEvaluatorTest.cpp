@@ -410,13 +410,12 @@ TEST_F(FormulaEvaluatorTest, NestingIsBounded) {
     EXPECT_EQ(messages.size(), 1U);
 }
 
-// Trees up to a depth are run as machine code or steps, deeper ones by the flat program:
-// every way the same operations in the same order give the same bits, and the same errors.
-TEST_F(FormulaEvaluatorTest, TreesEitherSideOfTheStepDepthGiveTheSameBits) {
+// Nested trees of every depth give the bits of the same operations done in the same order,
+// and the same errors.
+TEST_F(FormulaEvaluatorTest, NestedTreesOfAnyDepthGiveTheBitsOfTheirOperations) {
     const Values values{0.7L, 1.3L, 0, 0, 0};
-    // Three levels of the tree a round: past the steps' depth and the machine code's.
-    static_assert(3 * 2 * FormulaSteps::kMaxDepth > FormulaMachineCode::kMaxDepth);
-    for (int depth = 1; depth <= 2 * FormulaSteps::kMaxDepth; ++depth) {
+    // Three levels of the tree a round, so the deepest is a few hundred levels.
+    for (int depth = 1; depth <= 128; ++depth) {
         // sqrt(...(sqrt(v1*v2+1,5)/v1-0,25)...)/v1-0,25): each level a function and a pair.
         std::string formula = "v1*v2+1,5";
         long double expected = values[0] * values[1] + 1.5L;

@@ -1,7 +1,7 @@
-// The evaluator tells division by zero, invalid operations and overflow from the values
-// instead of the floating-point flags. That rests on the C library's extended functions
-// raising one of those flags for a finite argument exactly when the result is not finite;
-// this checks it over arguments of every magnitude and near the functions' limits.
+// The evaluator tells division by zero, invalid operations and overflow from the
+// floating-point flags. That rests on the C library's extended functions raising one of
+// those flags for a finite argument exactly when the result is not finite; this checks it
+// over arguments of every magnitude and near the functions' limits.
 
 #include <gtest/gtest.h>
 

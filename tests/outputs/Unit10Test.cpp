@@ -13,7 +13,7 @@ class Outputs : public WindowFixture {
   protected:
     // One alarm tick's output decision, run as the tick runs it.
     void alarmTickOutputs() {
-        run([&] { alarmTick.proverka(); });
+        run([&] { tick.run(TickPhase::Outputs); });
     }
     void setChannel(int channel, const std::string& text) {
         state.ChannelEdit[static_cast<std::size_t>(channel - 1)].setText(text);
@@ -196,7 +196,7 @@ TEST_F(Outputs, TickStepsFourAndFive) {
     fx.FormulaEdit[4].setText("v5-v1");
     const char* channels[] = {"1,25", "2", "3", "4", "5"};
     for (int k = 1; k <= 5; ++k) setChannel(k, channels[k - 1]);
-    run([&] { tick.formulas(); });
+    run([&] { tick.run(TickPhase::Formulas); });
     for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(fx.VEdit[k].text(), channels[k]);
     EXPECT_EQ(out.StatusBar1.panel(0).text, "F1=2,5");
     EXPECT_EQ(out.StatusBar1.panel(1).text, "F2=0");
@@ -207,10 +207,8 @@ TEST_F(Outputs, TickStepsFourAndFive) {
 
 TEST_F(Outputs, OpensTheFormulaEditorAndTheCommand) {
     createAll();
-    CommandHandlers commands;
-    for (Window* w : windows.list()) w->offerCommands(commands);
-    ASSERT_TRUE(commands.handler(Command::N37Click));
-    commands.handler(Command::N37Click)();
+    ASSERT_TRUE(declared.handler("N37Click"));
+    declared.handler("N37Click")();
     EXPECT_TRUE(out.visible());
     run([&] { out.Button2.click(); });
     EXPECT_TRUE(fx.visible());

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder, unpacks it and checks what an operator
 # gets: the program and simulator, help page, icon, a valid desktop entry whose start
-# script runs the program in the working folder, the manual page, and the dependencies.
+# script runs the program in the working folder, the manual pages, the udev rule with the
+# maintainer scripts that reload it, the dependencies, and a package lintian finds clean.
 set -euo pipefail
 build="$1"
 prefix="${2#/}"
+source="$3"
+version="$4"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -16,10 +19,25 @@ root="$tmp/root"
 dpkg-deb -x "$deb" "$root"
 
 for f in bin/zeadc bin/zeadc-sim share/zeadc/ZEadc.html share/applications/zeadc.desktop \
-         share/icons/hicolor/scalable/apps/zeadc.svg share/man/man1/zeadc.1 \
-         libexec/zeadc/zeadc-start; do
+         share/icons/hicolor/scalable/apps/zeadc.svg share/man/man1/zeadc.1.gz \
+         share/man/man1/zeadc-sim.1.gz libexec/zeadc/zeadc-start lib/udev/rules.d/70-zeadc.rules \
+         share/doc/zeadc/copyright share/doc/zeadc/changelog.gz; do
   [ -e "$root/$prefix/$f" ] || fail "missing $prefix/$f"
 done
+cmp -s "$root/$prefix/lib/udev/rules.d/70-zeadc.rules" "$source/packaging/70-zeadc.rules" ||
+  fail "the package's udev rule is not packaging/70-zeadc.rules"
+control="$tmp/control"
+dpkg-deb -e "$deb" "$control"
+for script in postinst postrm; do
+  [ -x "$control/$script" ] || fail "no $script"
+  cmp -s "$control/$script" "$source/packaging/$script" || fail "$script is not packaging/$script"
+done
+
+# Every error and warning lintian knows of; lintian says nothing on a clean package.
+lintian_status=0
+lintian_out="$(lintian --fail-on error,warning "$deb" 2>&1)" || lintian_status=$?
+lintian_out="$(grep -v '^running with root privileges' <<<"$lintian_out" || true)"
+[ "$lintian_status" -eq 0 ] && [ -z "$lintian_out" ] || fail "lintian ($lintian_status): $lintian_out"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 for d in libqt6serialport6 libqt6widgets6 libasound2 fonts-liberation qt6-translations-l10n; do
@@ -42,9 +60,15 @@ ZEADC_WORKDIR="$tmp/work folder" sh "$start"
 HOME="$tmp/home" sh "$start"
 [ "$(cat "$tmp/ran-in")" = "$tmp/home/zeadc" ] || fail "without ZEADC_WORKDIR it ran in $(cat "$tmp/ran-in")"
 
-# The manual page renders without warnings.
-warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/$prefix/share/man/man1/zeadc.1" 2>&1 >/dev/null)"
-[ -z "$warnings" ] || fail "man page: $warnings"
+# The manual pages render without warnings.
+for page in zeadc zeadc-sim; do
+  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || fail "man page $page: $warnings"
+done
 
 "$root/$prefix/bin/zeadc" --version | grep -q "версия" || fail "--version"
+"$root/$prefix/bin/zeadc-sim" --version | grep -q "версия $version" || fail "zeadc-sim --version"
+"$root/$prefix/bin/zeadc-sim" --help | grep -q "^Использование: zeadc-sim" || fail "zeadc-sim --help"
+if "$root/$prefix/bin/zeadc-sim" --no-such-option 2>"$tmp/sim-err"; then fail "an unknown option was taken"; fi
+grep -q "неизвестный параметр" "$tmp/sim-err" || fail "zeadc-sim on an unknown option: $(cat "$tmp/sim-err")"
 echo "debian package: 1 passed, 0 failed"

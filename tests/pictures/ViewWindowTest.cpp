@@ -25,16 +25,16 @@ class ViewWindowTest : public ::testing::Test {
     ViewWindowTest() {
         h.clock.set(DateTime{2008, 2, 1, 9, 5, 3});
         h.pictures.chart.picture = placePicture(1920, 1080);
+        h.declareAll();
         for (Window* w : h.windows.list()) w->wire();
-        for (Window* w : h.windows.list()) w->offerCommands(commands);
         view.create(nullptr);
     }
 
     std::string fullPath(const std::string& name) const { return (dir.path() / name).string(); }
     Picture snapshot() const { return makeChartSnapshot(chart, window); }
-    void N5Click() { commands.handler(Command::N5Click)(); }
-    void N8Click() { commands.handler(Command::N8Click)(); }
-    void N9Click() { commands.handler(Command::N9Click)(); }
+    void N5Click() { h.declared.handler("N5Click")(); }
+    void N8Click() { h.declared.handler("N8Click")(); }
+    void N9Click() { h.declared.handler("N9Click")(); }
 
     TempWorkDir dir;
     WindowHarness h;
@@ -44,7 +44,6 @@ class ViewWindowTest : public ::testing::Test {
     ChartWindow window{842, 440, 688, 311};
     StandInMainWindow main{h.ctx};
     TForm4 view{h.ctx};
-    CommandHandlers commands;
 };
 
 TEST_F(ViewWindowTest, CreatedHiddenUnderTheToolBar) {

@@ -197,6 +197,25 @@ TEST(Controls, NotifyOnlyOnRealChange) {
     EXPECT_EQ(combo.itemIndex(), -1);
 }
 
+// A box set by code (a setting restored at start-up) runs no handler of the operator's; the
+// operator's click runs it once for each change it makes.
+TEST(Controls, OnlyTheOperatorsClickRunsACheckBoxsHandler) {
+    CheckBox box("CheckBox1");
+    int clicks = 0, shown = 0;
+    box.onClick = [&] { ++clicks; };
+    const Subscription watch = box.subscribe([&] { ++shown; });
+    box.setChecked(true);
+    EXPECT_TRUE(box.checked());
+    EXPECT_EQ(clicks, 0);
+    box.clickTo(false);
+    box.clickTo(false);
+    EXPECT_FALSE(box.checked());
+    EXPECT_EQ(clicks, 1);
+    box.clickTo(true);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(shown, 3);
+}
+
 TEST(Forms, PlacementLowAndCentredWithHalvesToEven) {
     Form f("TForm2", "Настройка COM-порта");
     f.setFixedSize(214, 132);

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/AppFixture.h"
+#include "app/Unit1.h"
 #include "settings/Unit11.h"
 
 namespace zeadc::test {
@@ -10,8 +11,9 @@ namespace {
 class Indicators : public AppFixture {
   protected:
     TForm11& indicator(int c) {
-        TForm11* all[] = {&project->Form11, &project->Form12, &project->Form13, &project->Form14,
-                          &project->Form15};
+        TForm11* all[] = {&project->window<TForm11>(0), &project->window<TForm11>(1),
+                          &project->window<TForm11>(2), &project->window<TForm11>(3),
+                          &project->window<TForm11>(4)};
         return *all[c - 1];
     }
 };
@@ -38,7 +40,7 @@ TEST_F(Indicators, ReadingSizeAndPlacesFollowTheDesktopWidth) {
             EXPECT_EQ(f.Label1.font().name, "Courier New");
             EXPECT_TRUE(f.Label1.font().bold);
             EXPECT_EQ(f.left(), c.left[k - 1]) << k;
-            EXPECT_EQ(f.top(), p.Form1.top() + p.Form1.height()) << k;
+            EXPECT_EQ(f.top(), p.window<TForm1>().top() + p.window<TForm1>().height()) << k;
         }
         project.reset();
     }
@@ -77,7 +79,7 @@ TEST_F(Indicators, TheFontDialogsChoice) {
     EXPECT_EQ(fonts.asked[1], red);
     EXPECT_EQ(f.Label1.font(), red);
 
-    run([&] { p.Form1.N23Click(); });
+    run([&] { p.window<TForm1>().N23Click(); });
     scheduler.advance(50);
     EXPECT_EQ(f.Label1.fontColor(), clBlue);
     Font kept = red;
@@ -96,9 +98,9 @@ TEST_F(Indicators, HidingAndShowingKeepsPlaceAndFont) {
     big.size = 60;
     f.Label1.setFont(big);
     f.setPosition(300, 500);
-    run([&] { p.Form1.IndicatorToggle[3].click(); });
-    run([&] { p.Form1.IndicatorToggle[3].click(); });
-    run([&] { p.Form1.IndicatorToggle[3].click(); });
+    run([&] { p.window<TForm1>().IndicatorToggle[3].click(); });
+    run([&] { p.window<TForm1>().IndicatorToggle[3].click(); });
+    run([&] { p.window<TForm1>().IndicatorToggle[3].click(); });
     EXPECT_TRUE(f.visible());
     EXPECT_EQ(f.left(), 300);
     EXPECT_EQ(f.top(), 500);

@@ -45,17 +45,17 @@ TEST_F(InputsWindowTest, StartsWithEveryInputOnAndTheDiagonal) {
     EXPECT_EQ(columns(), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(captions(), (std::vector<std::string>{"1-й канал", "2-й канал", "3-й канал",
                                                     "4-й канал", "5-й канал"}));
-    for (int k = 1; k <= 5; ++k) EXPECT_TRUE(tick.inputOn(k)) << k;
+    for (int k = 1; k <= 5; ++k) EXPECT_TRUE(inputs.inputOn(k)) << k;
     EXPECT_TRUE(speaker.tones.empty());
     EXPECT_FALSE(inputs.visible());
 }
 
 TEST_F(InputsWindowTest, TheTickSeesAnInputSwitchedOff) {
     run([&] { inputs.CheckBoxes[2].setChecked(false); });
-    EXPECT_FALSE(tick.inputOn(3));
-    EXPECT_TRUE(tick.inputOn(2));
+    EXPECT_FALSE(inputs.inputOn(3));
+    EXPECT_TRUE(inputs.inputOn(2));
     run([&] { inputs.CheckBoxes[2].setChecked(true); });
-    EXPECT_TRUE(tick.inputOn(3));
+    EXPECT_TRUE(inputs.inputOn(3));
 }
 
 TEST_F(InputsWindowTest, ColumnTwoOfRowOnePushesEveryRowOnWithFiveTones) {

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "app/AppFixture.h"
+#include "app/Unit1.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "settings/SettingsRecord.h"
@@ -14,7 +15,7 @@ class Readings : public AppFixture {
   protected:
     // Channel c's calibration: upper volts, lower volts, upper value, lower value.
     void calibrate(int c, const char* uv, const char* lv, const char* uval, const char* lval) {
-        TForm7& f = project->Form7;
+        TForm7& f = project->window<TForm7>();
         f.UpperVolts(c).typeText(uv);
         f.LowerVolts(c).typeText(lv);
         f.UpperValue(c).typeText(uval);
@@ -23,14 +24,14 @@ class Readings : public AppFixture {
     // "Применить" with channel c at these volts, as the tick would have written them.
     double scaleAt(int c, const std::string& volts) {
         project->state.ChannelEdit[static_cast<std::size_t>(c - 1)].setText(volts);
-        run([&] { project->Form7.Button2.click(); });
+        run([&] { project->window<TForm7>().Button2.click(); });
         return project->state.ReadingValue[static_cast<std::size_t>(c - 1)];
     }
 };
 
 TEST_F(Readings, CreationGivesTheIdentityUpToFullScaleAndReadingsOfOne) {
     Project1& p = start();
-    TForm7& f = p.Form7;
+    TForm7& f = p.window<TForm7>();
     EXPECT_EQ(f.caption(), "Показания");
     EXPECT_EQ(f.width(), 491);
     EXPECT_EQ(f.maxHeight(), 203);
@@ -96,7 +97,7 @@ TEST_F(Readings, AChannelFieldThatIsNotANumberStopsTheTick) {
     p.state.ChannelEdit[0].setText("2");
     p.state.ChannelEdit[1].setText("2,5,");
     p.state.ChannelEdit[2].setText("3");
-    run([&] { p.Form7.Button2.click(); });
+    run([&] { p.window<TForm7>().Button2.click(); });
     ASSERT_EQ(boxView.texts.size(), 1u);
     EXPECT_EQ(boxView.texts[0], "'2,5,' is not a valid floating point value");
     EXPECT_EQ(p.state.ReadingValue[0], 2.0);
@@ -128,43 +129,43 @@ TEST_F(Readings, IndicatorTexts) {
 
 TEST_F(Readings, TheTickWritesEveryIndicatorInItsChannelColour) {
     Project1& p = start();
-    EXPECT_EQ(p.Form11.Label1.caption(), "00,00");
-    EXPECT_EQ(p.Form13.Label1.fontColor(), clRed);
+    EXPECT_EQ(p.window<TForm11>(0).Label1.caption(), "00,00");
+    EXPECT_EQ(p.window<TForm11>(2).Label1.fontColor(), clRed);
     calibrate(2, "5", "5", "1", "0");  // no line: stays at 1.0
-    p.Form7.UnitText(4).typeText("мА");
+    p.window<TForm7>().UnitText(4).typeText("мА");
     p.state.ChannelColor[4] = clWhite;
-    run([&] { p.Form1.N23Click(); });
+    run([&] { p.window<TForm1>().N23Click(); });
     scheduler.advance(50);
     // The emulator's first counts, 516 and 809, at full scale 10 with the identity.
-    EXPECT_EQ(p.Form11.Label1.caption(), indicatorText(countsToVolts(10, 0, 516), "В"));
-    EXPECT_EQ(p.Form11.Label1.caption(), "05,04 В");
-    EXPECT_EQ(p.Form12.Label1.caption(), "01,00 В");
-    EXPECT_EQ(p.Form14.Label1.caption(), indicatorText(p.state.ReadingValue[3], "мА"));
-    EXPECT_EQ(p.Form15.Label1.fontColor(), clWhite);
+    EXPECT_EQ(p.window<TForm11>(0).Label1.caption(), indicatorText(countsToVolts(10, 0, 516), "В"));
+    EXPECT_EQ(p.window<TForm11>(0).Label1.caption(), "05,04 В");
+    EXPECT_EQ(p.window<TForm11>(1).Label1.caption(), "01,00 В");
+    EXPECT_EQ(p.window<TForm11>(3).Label1.caption(), indicatorText(p.state.ReadingValue[3], "мА"));
+    EXPECT_EQ(p.window<TForm11>(4).Label1.fontColor(), clWhite);
 }
 
 TEST_F(Readings, AUnitIsShownInFullButComesBackCutToThreeCharacters) {
     Project1& p = start();
-    p.Form7.UnitText(1).typeText("мВатт");
-    p.Form7.UnitText(2).typeText("");
-    run([&] { p.Form1.N23Click(); });
+    p.window<TForm7>().UnitText(1).typeText("мВатт");
+    p.window<TForm7>().UnitText(2).typeText("");
+    run([&] { p.window<TForm1>().N23Click(); });
     scheduler.advance(50);
-    EXPECT_EQ(p.Form11.Label1.caption(), "05,04 мВатт");
-    run([&] { p.Form7.Button1.click(); });
+    EXPECT_EQ(p.window<TForm11>(0).Label1.caption(), "05,04 мВатт");
+    run([&] { p.window<TForm7>().Button1.click(); });
     project.reset();
     Project1& again = start();
-    EXPECT_EQ(again.Form7.UnitText(1).text(), "мВа");
-    EXPECT_EQ(again.Form7.UnitText(2).text(), "");
-    EXPECT_EQ(again.Form7.UnitText(3).text(), "В");
+    EXPECT_EQ(again.window<TForm7>().UnitText(1).text(), "мВа");
+    EXPECT_EQ(again.window<TForm7>().UnitText(2).text(), "");
+    EXPECT_EQ(again.window<TForm7>().UnitText(3).text(), "В");
 }
 
 TEST_F(Readings, ClosingSavesTheCalibrationAndOnlyItsOwnFields) {
     Project1& p = start();
     calibrate(1, "5", "1", "100", "0");
     calibrate(2, "letters", "more", "", "x");
-    p.Form7.UnitText(5).typeText("мВ");
-    p.Form7.show();
-    run([&] { p.Form7.onClose(); });  // the close box
+    p.window<TForm7>().UnitText(5).typeText("мВ");
+    p.window<TForm7>().show();
+    run([&] { p.window<TForm7>().onClose(); });  // the close box
     ASSERT_TRUE(fileExists(kSettingsFileName));
     SettingsRecord saved = decodeSettings(readWholeFile(kSettingsFileName));
     EXPECT_EQ(saved.Scale[0], (ChannelScale{5, 1, 100, 0}));
@@ -175,16 +176,16 @@ TEST_F(Readings, ClosingSavesTheCalibrationAndOnlyItsOwnFields) {
     // What a start with this file shows.
     SettingsRecord other = defaultSettingsRecord();
     SettingsRecord own = other;
-    p.Form7.save(own);
+    p.window<TForm7>().save(own);
     other.Scale = own.Scale;
     other.UnitCode = own.UnitCode;
     EXPECT_EQ(own, other);
 
     std::filesystem::remove(kSettingsFileName);
-    p.Form7.show();
-    run([&] { p.Form7.Button1.click(); });  // "ОК"
+    p.window<TForm7>().show();
+    run([&] { p.window<TForm7>().Button1.click(); });  // "ОК"
     EXPECT_TRUE(fileExists(kSettingsFileName));
-    EXPECT_FALSE(p.Form7.visible());
+    EXPECT_FALSE(p.window<TForm7>().visible());
 }
 
 TEST_F(Readings, AStoredCalibrationReplacesTheDefaults) {
@@ -194,34 +195,35 @@ TEST_F(Readings, AStoredCalibrationReplacesTheDefaults) {
     r.FullScaleVolts = 24;
     writeSettingsFile(kSettingsFileName, r);
     Project1& p = start();
-    EXPECT_EQ(p.Form7.UpperVolts(4).text(), "20");
-    EXPECT_EQ(p.Form7.LowerVolts(4).text(), "4");
-    EXPECT_EQ(p.Form7.UpperValue(4).text(), "1,5");
-    EXPECT_EQ(p.Form7.LowerValue(4).text(), "-0,25");
-    EXPECT_EQ(p.Form7.UnitText(4).text(), "л/ч");
-    EXPECT_EQ(p.Form7.UpperVolts(1).text(), "10");  // as stored, not the full scale 24
+    EXPECT_EQ(p.window<TForm7>().UpperVolts(4).text(), "20");
+    EXPECT_EQ(p.window<TForm7>().LowerVolts(4).text(), "4");
+    EXPECT_EQ(p.window<TForm7>().UpperValue(4).text(), "1,5");
+    EXPECT_EQ(p.window<TForm7>().LowerValue(4).text(), "-0,25");
+    EXPECT_EQ(p.window<TForm7>().UnitText(4).text(), "л/ч");
+    EXPECT_EQ(p.window<TForm7>().UpperVolts(1).text(), "10");  // as stored, not the full scale 24
 }
 
 TEST_F(Readings, AFailedWriteLeavesTheWindowOpenAndSaysWhy) {
     Project1& p = start();
     std::filesystem::create_directory(kSettingsFileName);  // the file cannot be replaced
-    p.Form7.show();
-    run([&] { p.Form7.Button1.click(); });
-    EXPECT_TRUE(p.Form7.visible());
+    p.window<TForm7>().show();
+    run([&] { p.window<TForm7>().Button1.click(); });
+    EXPECT_TRUE(p.window<TForm7>().visible());
     ASSERT_EQ(boxView.texts.size(), 1u);
     EXPECT_NE(boxView.texts[0].find("ZE_adc.dat"), std::string::npos);
 }
 
 TEST_F(Readings, CommandsShowTheWindowAndToggleTheIndicators) {
     Project1& p = start();
-    run(p.command(Command::N35Click));
-    EXPECT_TRUE(p.Form7.visible());
-    TForm11* windows[] = {&p.Form11, &p.Form12, &p.Form13, &p.Form14, &p.Form15};
+    run(p.command("N35Click"));
+    EXPECT_TRUE(p.window<TForm7>().visible());
+    TForm11* windows[] = {&p.window<TForm11>(0), &p.window<TForm11>(1), &p.window<TForm11>(2),
+                          &p.window<TForm11>(3), &p.window<TForm11>(4)};
     for (int k = 0; k < 5; ++k) {
         EXPECT_FALSE(windows[k]->visible());
-        run([&] { p.Form1.IndicatorToggle[static_cast<std::size_t>(k)].click(); });
+        run([&] { p.window<TForm1>().IndicatorToggle[static_cast<std::size_t>(k)].click(); });
         EXPECT_TRUE(windows[k]->visible()) << k + 1;
-        run([&] { p.Form1.IndicatorToggle[static_cast<std::size_t>(k)].click(); });
+        run([&] { p.window<TForm1>().IndicatorToggle[static_cast<std::size_t>(k)].click(); });
         EXPECT_FALSE(windows[k]->visible()) << k + 1;
     }
 }

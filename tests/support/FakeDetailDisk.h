@@ -4,9 +4,11 @@
 // stay in the page cache until synced, a crash cuts every file back to what was synced,
 // and faults and edits by hand come when a test asks for them.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "detail_log/DetailDisk.h"
@@ -20,6 +22,7 @@ class FakeDetailDisk final : public DetailDisk {
     struct File {
         std::string bytes;
         std::string synced;
+        std::size_t dirtyFrom = 0;  // bytes and synced agree up to here
         bool nameSynced = false;
         std::uint64_t inode = 0;
         std::int64_t modified = 0;
@@ -29,6 +32,8 @@ class FakeDetailDisk final : public DetailDisk {
     // rename would leave the journal); the rename of the next rewrite fails.
     bool failWrites = false;
     bool failRemoves = false;
+    // Only the day files cannot be replaced (read-only, or a folder in their place).
+    bool failDayFiles = false;
     bool failRename = false;
     // An edit saved by hand while the next rewrite runs, just before its rename.
     std::optional<std::string> editDuringRewrite;
@@ -36,6 +41,8 @@ class FakeDetailDisk final : public DetailDisk {
     // slow disk takes can pass there.
     std::function<void(std::size_t bytes)> whileWriting;
     std::uint64_t opens = 0;  // day files opened or looked at
+    // The journals held open, as the working folder's disk keeps them between appends.
+    std::set<std::string> openJournals;
 
     std::map<std::string, File> files;
 
@@ -43,6 +50,7 @@ class FakeDetailDisk final : public DetailDisk {
     void save(const std::string& path, const std::string& bytes) {
         File& f = files[path];
         f.bytes = f.synced = bytes;
+        f.dirtyFrom = bytes.size();
         f.nameSynced = true;
         f.inode = ++inodes_;
         f.modified = ++ticks_;
@@ -50,7 +58,8 @@ class FakeDetailDisk final : public DetailDisk {
     // Power lost: what was not synced is gone.
     void crash() {
         std::erase_if(files, [](const auto& f) { return !f.second.nameSynced; });
-        for (auto& [name, f] : files) f.bytes = f.synced;
+        for (auto& [name, f] : files) f.bytes = f.synced, f.dirtyFrom = f.synced.size();
+        openJournals.clear();
     }
     // The journals' names, in the folder's order.
     std::vector<std::string> journals() const {
@@ -70,18 +79,25 @@ class FakeDetailDisk final : public DetailDisk {
     void append(const std::string& path, std::string_view bytes, std::uint64_t end) override {
         if (failWrites) fail(path);
         File& f = files[path];
+        openJournals.insert(path);
         if (f.inode == 0) f.inode = ++inodes_;
+        f.dirtyFrom = std::min<std::size_t>(f.dirtyFrom, end);
         f.bytes.resize(end);
         f.bytes += bytes;
         f.modified = ++ticks_;
     }
     void sync(const std::string& path) override {
+        // Only what changed is copied: a journal an hour long is synced twice a second.
         File& f = at(path);
-        f.synced = f.bytes;
+        const std::size_t same = std::min({f.dirtyFrom, f.bytes.size(), f.synced.size()});
+        f.synced.resize(same);
+        f.synced.append(f.bytes, same);
+        f.dirtyFrom = f.bytes.size();
         f.nameSynced = true;
     }
     void remove(const std::string& path) override {
         if (failRemoves) fail(path);
+        openJournals.erase(path);
         files.erase(path);
     }
     std::optional<FileIdentity> identity(const std::string& path) override {
@@ -113,9 +129,12 @@ class FakeDetailDisk final : public DetailDisk {
         }
         return base;
     }
+    void checkWritable(const std::string& path) override {
+        if (failWrites || failDayFiles) fail(path);
+    }
     FileIdentity replace(const std::string& path, const Replace& how) override {
         ++opens;
-        if (failWrites) fail(path);
+        if (failWrites || failDayFiles) fail(path);
         if (identity(path) != how.base->identity) throw DetailBaseChanged();
         std::string out;
         for (const std::string& l : how.edit->head) out += l + "\r\n";
@@ -128,6 +147,7 @@ class FakeDetailDisk final : public DetailDisk {
         }
         File next;
         next.bytes = next.synced = out;
+        next.dirtyFrom = out.size();
         next.nameSynced = true;
         next.inode = ++inodes_;
         next.modified = ++ticks_;

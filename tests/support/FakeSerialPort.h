@@ -4,6 +4,7 @@
 // link reads them; everything written is recorded.
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class FakeSerialPort final : public SerialPort {
     void open() override {
         if (open_) return;
         if (!openError.empty()) throw SerialError(openError);
+        if (!accessDenied.empty()) throw PortAccessDenied(accessDenied);
         open_ = true;
         ++openCount;
     }
@@ -47,6 +49,19 @@ class FakeSerialPort final : public SerialPort {
         input.clear();
     }
     std::vector<std::string> listPorts() override { return ports; }
+    PortDevice device(const std::string& name) override {
+        const auto it = devices.find(name);
+        return it == devices.end() ? PortDevice{} : it->second;
+    }
+    std::string stableName(const std::string& name) override {
+        for (const auto& [stable, behind] : stableNames)
+            if (behind == name) return stable;
+        return {};
+    }
+    std::string portBehind(const std::string& stable) override {
+        const auto it = stableNames.find(stable);
+        return it == stableNames.end() ? std::string() : it->second;
+    }
 
     // The device sends bytes: they join the buffer and the receive event fires with
     // everything waiting.
@@ -66,7 +81,13 @@ class FakeSerialPort final : public SerialPort {
     // Everything dropped unread.
     std::string discarded;
     std::vector<std::string> ports{"ttyS0", "ttyUSB0"};
+    // What the system tells of the device behind each port name.
+    std::map<std::string, PortDevice> devices;
+    // Each stable name and the port name its device has now; a device gone has no entry.
+    std::map<std::string, std::string> stableNames;
     std::string openError;
+    // Opening fails for want of rights, with this message.
+    std::string accessDenied;
     bool failWrites = false;
     bool failReads = false;
     int openCount = 0;

@@ -27,10 +27,16 @@ class WindowFixture : public ::testing::Test, protected WindowHarness {
         state.setDefaultColors();
     }
 
-    // Wires every registered window, then runs their creation handlers.
+    // Collects every registered window's declarations and wires them, then runs their
+    // creation handlers, each followed by the loads of its side files, as start-up does.
     void createAll(const SettingsRecord* stored = nullptr) {
+        declareAll();
         for (Window* w : windows.list()) w->wire();
-        for (Window* w : windows.list()) dispatcher.runEvent([&] { w->create(stored); });
+        for (Window* w : windows.list())
+            dispatcher.runEvent([&] {
+                w->create(stored);
+                declared.loadSideFiles(*w);
+            });
     }
     void run(const std::function<void()>& handler) { dispatcher.runEvent(handler); }
     const std::vector<std::string>& boxTexts() const { return boxView.texts; }

@@ -22,6 +22,10 @@
 
 #include "Device.h"
 
+#ifndef ZEADC_VERSION
+#define ZEADC_VERSION "0"
+#endif
+
 namespace {
 
 using zeadc::sim::Device;
@@ -52,20 +56,27 @@ void onStopSignal(int) {
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: zeadc-sim [options]\n"
-        "Plays the five-channel converter on a pseudo-terminal. The first line printed is\n"
-        "the port to type into the COM-port window; runs until Ctrl+C.\n"
-        "  --link PATH        publish the port as this link (default /tmp/zeadc-sim/adcN)\n"
-        "  --wave K=WAVE      waveform of channel K (1..5): const:COUNT, sine[:PERIOD_S],\n"
-        "                     ramp[:STEP], square[:PERIOD_S]; default sine, 10 s, 72 deg apart\n"
-        "  --baud N           pace the line at N baud, 10 bits a byte (default: unpaced)\n"
-        "  --silent           never answer a request\n"
-        "  --split[=US]       send the reply bytes in separate writes, US apart (2000);\n"
-        "                     with --baud, a pause of US after each byte's own byte time\n"
-        "  --stray[=K]        put a stray byte before every K-th reply (default 7)\n"
-        "  --hangup-after N   answer N requests, then hang up at the next one and exit\n"
-        "  --log FILE         log every command received, a line each ('-': stderr)\n"
-        "  --log-outputs      log the output commands to stderr\n",
+        "Использование: zeadc-sim [параметры]\n"
+        "\n"
+        "Имитатор пятиканального АЦП на псевдотерминале. Первая напечатанная строка —\n"
+        "порт, который нужно вписать в окне «Настройка COM-порта»; работает до Ctrl+C.\n"
+        "\n"
+        "  --link ПУТЬ        опубликовать порт под этим именем (по умолчанию\n"
+        "                     /tmp/zeadc-sim/adcN)\n"
+        "  --wave K=СИГНАЛ    сигнал канала K (1..5): const:ОТСЧЁТ, sine[:ПЕРИОД_С],\n"
+        "                     ramp[:ШАГ], square[:ПЕРИОД_С]; по умолчанию синус 10 с,\n"
+        "                     каналы сдвинуты на 72 градуса\n"
+        "  --baud N           скорость линии N бод, 10 бит на байт (по умолчанию без\n"
+        "                     ограничения)\n"
+        "  --silent           не отвечать на запросы\n"
+        "  --split[=МКС]      слать байты ответа по одному с паузой МКС (2000); с --baud\n"
+        "                     — пауза МКС после времени передачи каждого байта\n"
+        "  --stray[=K]        лишний байт перед каждым K-м ответом (по умолчанию 7)\n"
+        "  --hangup-after N   ответить на N запросов, затем оборвать линию и выйти\n"
+        "  --log ФАЙЛ         записывать каждую принятую команду, по строке ('-': stderr)\n"
+        "  --log-outputs      писать команды выходов в stderr\n"
+        "  --help             показать эту справку и выйти\n"
+        "  --version          показать версию и выйти\n",
         out);
 }
 
@@ -79,7 +90,7 @@ long parseLong(const std::string& text, const char* option, long min) {
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0 || v < min)
-        die(std::string("bad value for ") + option + ": " + text);
+        die(std::string("неверное значение ") + option + ": " + text);
     return v;
 }
 
@@ -94,11 +105,14 @@ Options parseOptions(int argc, char** argv) {
         }
         auto value = [&]() -> std::string {
             if (inlineValue) return *inlineValue;
-            if (i + 1 >= argc) die("missing value for " + arg);
+            if (i + 1 >= argc) die("нет значения у " + arg);
             return argv[++i];
         };
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
+            std::exit(0);
+        } else if (arg == "--version") {
+            std::printf("zeadc-sim (имитатор АЦП ЗЕ-VED1), версия %s\n", ZEADC_VERSION);
             std::exit(0);
         } else if (arg == "--link") {
             o.link = value();
@@ -107,7 +121,8 @@ Options parseOptions(int argc, char** argv) {
             const auto eq = v.find('=');
             const long k = eq == 1 ? parseLong(v.substr(0, 1), "--wave", 1) : 0;
             const auto w = eq == 1 ? Waveform::parse(v.substr(2)) : std::nullopt;
-            if (k < 1 || k > 5 || !w) die("bad --wave " + v + " (use K=WAVE, K 1..5)");
+            if (k < 1 || k > 5 || !w)
+                die("неверный --wave " + v + " (нужно K=СИГНАЛ, K от 1 до 5)");
             o.device.setWaveform(static_cast<int>(k), *w);
         } else if (arg == "--baud") {
             o.baud = parseLong(value(), "--baud", 1);
@@ -125,8 +140,7 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--log-outputs") {
             o.logOutputs = true;
         } else {
-            usage(stderr);
-            die("unknown option " + arg);
+            die("неизвестный параметр «" + arg + "». Справка: zeadc-sim --help");
         }
     }
     return o;
@@ -182,13 +196,13 @@ class Simulator {
     void openPort() {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-            die(std::string("cannot open a pseudo-terminal: ") + std::strerror(errno));
+            die(std::string("не удаётся открыть псевдотерминал: ") + std::strerror(errno));
         const char* name = ptsname(master_);
-        if (!name) die("ptsname failed");
+        if (!name) die("ошибка ptsname");
         ptyPath_ = name;
         // Held open so the pseudo-terminal outlives the program opening and closing it.
         slave_ = ::open(ptyPath_.c_str(), O_RDWR | O_NOCTTY);
-        if (slave_ < 0) die("cannot open " + ptyPath_ + ": " + std::strerror(errno));
+        if (slave_ < 0) die("не удаётся открыть " + ptyPath_ + ": " + std::strerror(errno));
         termios t{};
         tcgetattr(slave_, &t);
         cfmakeraw(&t);
@@ -212,7 +226,8 @@ class Simulator {
             logFd_ = 2;
         } else if (!o_.logPath.empty()) {
             logFd_ = ::open(o_.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
-            if (logFd_ < 0) die("cannot open log " + o_.logPath + ": " + std::strerror(errno));
+            if (logFd_ < 0)
+                die("не удаётся открыть журнал " + o_.logPath + ": " + std::strerror(errno));
         }
     }
 
@@ -265,14 +280,15 @@ class Simulator {
                     if (::symlink(ptyPath_.c_str(), candidate.c_str()) == 0) link_ = candidate;
                 }
             }
-            if (link_.empty()) die("no free link name in " + std::string(kDefaultFolder));
+            if (link_.empty())
+                die("нет свободного имени для ссылки в " + std::string(kDefaultFolder));
             return;
         }
         const fs::path parent = fs::path(o_.link).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);
         ::unlink(o_.link.c_str());
         if (::symlink(ptyPath_.c_str(), o_.link.c_str()) != 0)
-            die("cannot link " + o_.link + ": " + std::strerror(errno));
+            die("не удаётся создать ссылку " + o_.link + ": " + std::strerror(errno));
         link_ = o_.link;
     }
 
@@ -300,7 +316,7 @@ class Simulator {
         log("request " + std::to_string(channel), false);
         if (o_.hangupAfter >= 0 && requests_ >= o_.hangupAfter) {
             log("hang-up", false);
-            std::fprintf(stderr, "zeadc-sim: hang-up after %ld requests\n", requests_);
+            std::fprintf(stderr, "zeadc-sim: обрыв линии после %ld запросов\n", requests_);
             closePort();
             return;
         }
@@ -377,7 +393,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", sim.link().c_str());
     std::fflush(stdout);
     std::fprintf(stderr, "zeadc-sim: %s -> %s%s\n", sim.link().c_str(), sim.ptyPath().c_str(),
-                 options.baud > 0 ? (", " + std::to_string(options.baud) + " baud").c_str() : "");
+                 options.baud > 0 ? (", " + std::to_string(options.baud) + " бод").c_str() : "");
     sim.run();
     sim.closePort();
     return 0;

@@ -14,9 +14,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app/Unit1.h"
+#include "detail_log/UnitDet.h"
 #include "platform/Conversions.h"
 #include "qt/App.h"
 #include "qt/QtFonts.h"
+#include "settings/Unit5.h"
 #include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 
@@ -37,9 +40,9 @@ class ColoursOnScreen : public test::QtAppTest {
     }
     // Pixels of the colour in the least coloured of the detail-rate window's captions.
     int leastInACaption(const QColor& colour) {
-        FormView* view = viewOf(app->project().FormDet);
+        FormView* view = viewOf(app->project().window<TFormDet>());
         int least = std::numeric_limits<int>::max();
-        for (RadioButton& b : app->project().FormDet.RadioButtons) {
+        for (RadioButton& b : app->project().window<TFormDet>().RadioButtons) {
             const QImage caption = view->widgetFor(b)->grab().toImage();
             int n = 0;
             for (int y = 0; y < caption.height(); ++y)
@@ -54,29 +57,33 @@ class ColoursOnScreen : public test::QtAppTest {
 // and follow a new grid colour chosen in the colours window at once.
 TEST_F(ColoursOnScreen, TheDetailRateCaptionsShowTheGridColour) {
     Project1& p = app->project();
-    app->dispatcher().runEvent(p.command(Command::N38Click));
-    ASSERT_TRUE(viewOf(p.FormDet)->isVisible());
+    app->dispatcher().runEvent(p.command("N38Click"));
+    ASSERT_TRUE(viewOf(p.window<TFormDet>())->isVisible());
     const QColor grid = toQColor(p.state.GridColor);
     EXPECT_GT(leastInACaption(grid), 20);
 
-    app->dispatcher().runEvent(p.command(Command::N22Click));
-    chooseColour(*viewOf(p.Form5), p.Form5.SpeedButtons[6], QColor(200, 40, 40));
+    app->dispatcher().runEvent(p.command("N22Click"));
+    chooseColour(*viewOf(p.window<TForm5>()), p.window<TForm5>().SpeedButtons[6],
+                 QColor(200, 40, 40));
     EXPECT_TRUE(QTest::qWaitFor([&] { return leastInACaption(QColor(200, 40, 40)) > 20; },
                                 test::kEventWaitMs));
     EXPECT_EQ(leastInACaption(grid), 0);
-    chooseColour(*viewOf(p.Form5), p.Form5.SpeedButtons[5], QColor(30, 60, 30));
+    chooseColour(*viewOf(p.window<TForm5>()), p.window<TForm5>().SpeedButtons[5],
+                 QColor(30, 60, 30));
     // The background fills most of each caption's box.
     EXPECT_TRUE(QTest::qWaitFor([&] { return leastInACaption(QColor(30, 60, 30)) > 228 * 18 / 2; },
                                 test::kEventWaitMs));
     // For a person to look at, only when asked.
     if (const char* folder = std::getenv("ZEADC_SCREENSHOT_DIR"))
-        viewOf(p.FormDet)->grab().save(QString::fromLocal8Bit(folder) + "/zeadc-detail-rate.png");
+        viewOf(p.window<TFormDet>())
+            ->grab()
+            .save(QString::fromLocal8Bit(folder) + "/zeadc-detail-rate.png");
 }
 
 TEST_F(ColoursOnScreen, ADarkBackgroundAndBrightTracesAfterOk) {
     Project1& p = app->project();
-    TForm5& colours = p.Form5;
-    app->dispatcher().runEvent(p.command(Command::N22Click));
+    TForm5& colours = p.window<TForm5>();
+    app->dispatcher().runEvent(p.command("N22Click"));
     FormView* view = viewOf(colours);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->isVisible());
@@ -97,14 +104,15 @@ TEST_F(ColoursOnScreen, ADarkBackgroundAndBrightTracesAfterOk) {
     qobject_cast<QAbstractButton*>(view->widgetFor(colours.Button1))->click();
     EXPECT_FALSE(view->isVisible());
 
-    app->dispatcher().runEvent([&] { p.Form1.N23Click(); });
-    for (int i = 0; i < 400; ++i) app->dispatcher().runTimer([&] { p.Form1.Timer2.expire(); });
-    app->dispatcher().runEvent([&] { p.Form1.N3Click(); });
+    app->dispatcher().runEvent([&] { p.window<TForm1>().N23Click(); });
+    for (int i = 0; i < 400; ++i)
+        app->dispatcher().runTimer([&] { p.window<TForm1>().Timer2.expire(); });
+    app->dispatcher().runEvent([&] { p.window<TForm1>().N3Click(); });
     QApplication::processEvents();
 
     const QImage chart = app->canvas().image();
-    const int w = p.Form1.chartPanelWidth();
-    const int h = p.Form1.chartPanelHeight();
+    const int w = p.window<TForm1>().chartPanelWidth();
+    const int h = p.window<TForm1>().chartPanelHeight();
     int background = 0;
     std::array<int, 5> traced{};
     for (int y = 0; y < h; ++y)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -233,6 +235,40 @@ TEST_F(ControlViews, StatusBarPanelsKeepTheirPlacesAndANewTextLaysNothingOut) {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(labels[i]->geometry(), places[i]) << text;
     }
     EXPECT_EQ(requests.count, 0);
+}
+
+// The list's texts stay the port names; the device behind each shows as its item's hint,
+// and the box's own hint follows the model's, after a new list too.
+TEST_F(ControlViews, AListsItemHintsAndTheBoxsHintShowAsTheirToolTips) {
+    ComboBox combo("ComboBox1");
+    OneControlForm form(combo);
+    FormView view(form, dispatcher, pacer, {});
+    form.show();
+    auto* w = qobject_cast<QComboBox*>(view.widgetFor(combo));
+    ASSERT_NE(w, nullptr);
+    const auto tips = [w] {
+        QStringList out;
+        for (int i = 0; i < w->count(); ++i) out << w->itemData(i, Qt::ToolTipRole).toString();
+        return out;
+    };
+    combo.setItems({"ttyS0", "ttyUSB0"});
+    combo.setItemHints({"", "FTDI FT232R USB UART, серийный номер A1234"});
+    combo.setHint("FTDI FT232R USB UART, серийный номер A1234");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->toolTip().isEmpty(); }, test::kEventWaitMs));
+    EXPECT_EQ(w->itemText(1), "ttyUSB0");
+    EXPECT_EQ(tips(),
+              (QStringList{"", QString::fromUtf8("FTDI FT232R USB UART, серийный номер A1234")}));
+    EXPECT_EQ(w->toolTip(), QString::fromUtf8("FTDI FT232R USB UART, серийный номер A1234"));
+
+    // A long path shows whole in the open list, however narrow the box.
+    const QString path =
+        QString::fromUtf8("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1234-if00-port0");
+    EXPECT_LT(w->view()->minimumWidth(), w->fontMetrics().horizontalAdvance(path));
+    combo.setItems({"ttyUSB0", path.toStdString()});
+    combo.setHint("");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->toolTip().isEmpty(); }, test::kEventWaitMs));
+    EXPECT_EQ(tips(), (QStringList{"", ""}));
+    EXPECT_GE(w->view()->minimumWidth(), w->fontMetrics().horizontalAdvance(path));
 }
 
 }  // namespace

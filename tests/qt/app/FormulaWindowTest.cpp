@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/Unit1.h"
+#include "formula/UnitFX.h"
+#include "outputs/Unit10.h"
 #include "platform/Conversions.h"
 #include "qt/App.h"
 #include "support/QtEventLoop.h"
@@ -28,7 +31,7 @@ class FormulaWindow : public test::QtAppTest {
         ASSERT_NE(view, nullptr);
         QApplication::processEvents();
     }
-    TFormFX& fx() { return app->project().FormFX; }
+    TFormFX& fx() { return app->project().window<TFormFX>(); }
     QWidget* widget(const Control& c) { return view->widgetFor(c); }
     QToolButton* key(const std::string& name) {
         for (const auto& k : fx().Keys)
@@ -42,11 +45,11 @@ class FormulaWindow : public test::QtAppTest {
 TEST_F(FormulaWindow, KeypadAppendsToTheFocusedFieldAndNeverTakesTheFocus) {
     auto* f1 = qobject_cast<QLineEdit*>(widget(fx().FormulaEdit[0]));
     ASSERT_NE(f1, nullptr);
-    app->project().Form1.Timer2.setEnabled(true);
+    app->project().window<TForm1>().Timer2.setEnabled(true);
     QTest::mouseClick(f1, Qt::LeftButton);
     EXPECT_EQ(fx().activeControl(), &fx().FormulaEdit[0]);
     EXPECT_EQ(app->project().state.FormulasChecked, 0);
-    EXPECT_FALSE(app->project().Form1.Timer2.enabled());
+    EXPECT_FALSE(app->project().window<TForm1>().Timer2.enabled());
 
     for (const char* name : {"SB_Sin", "SB_SkobLev", "SB_V1", "SB_SkobPrav"}) {
         QToolButton* b = key(name);
@@ -88,11 +91,11 @@ TEST_F(FormulaWindow, TakesTheHints) {
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(key("SB_Sin"), &enter);
     EXPECT_EQ(fx().StatusBar1.panel(2).text, "Синус");
-    EXPECT_EQ(app->project().Form1.StatusBar1.panel(0).text, "");
+    EXPECT_EQ(app->project().window<TForm1>().StatusBar1.panel(0).text, "");
 }
 
 TEST_F(FormulaWindow, OutputStatesShowOnTheirColours) {
-    TForm10& out = app->project().Form10;
+    TForm10& out = app->project().window<TForm10>();
     out.SourceBox[0].setItemIndex(0);
     app->dispatcher().runEvent([&] { out.proverka(); });
     app->dispatcher().runEvent([&] { out.show(); });

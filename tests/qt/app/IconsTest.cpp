@@ -1,10 +1,11 @@
-// Every glyph of the enum is painted, and no two alike: a glyph added without its picture
-// would be a blank button.
+// Every registered glyph is painted, and no two alike: a picture registered blank would be
+// a blank button.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPixmap>
+#include <string>
 #include <vector>
 
 #include "qt/Icons.h"
@@ -13,7 +14,7 @@
 namespace zeadc {
 namespace {
 
-QImage imageOf(Glyph g) {
+QImage imageOf(const std::string& g) {
     return glyphIcon(g).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -27,14 +28,17 @@ int paintedPixels(const QImage& image) {
 TEST(Icons, EveryGlyphIsPaintedAndDiffersFromEveryOther) {
     test::ensureQApplication();
     std::vector<QImage> seen;
-    for (int i = static_cast<int>(Glyph::None) + 1; i < static_cast<int>(Glyph::Count); ++i) {
-        const QImage image = imageOf(static_cast<Glyph>(i));
-        EXPECT_GT(paintedPixels(image), 20) << "glyph #" << i << " is blank";
+    const std::vector<std::string> names = glyphPainters().names();
+    EXPECT_GE(names.size(), 25u);
+    for (const std::string& name : names) {
+        const QImage image = imageOf(name);
+        EXPECT_GT(paintedPixels(image), 20) << name << " is blank";
         for (std::size_t j = 0; j < seen.size(); ++j)
-            EXPECT_NE(image, seen[j]) << "glyph #" << i << " looks like glyph #" << j + 1;
+            EXPECT_NE(image, seen[j]) << name << " looks like " << names[j];
         seen.push_back(image);
     }
-    EXPECT_TRUE(glyphIcon(Glyph::None).isNull());
+    EXPECT_TRUE(glyphIcon("").isNull());
+    EXPECT_TRUE(glyphIcon("NoSuchPicture").isNull());
 }
 
 }  // namespace

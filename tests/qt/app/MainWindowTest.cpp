@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <fstream>
 
+#include "app/Unit1.h"
 #include "platform/Conversions.h"
 #include "platform/Dispatcher.h"
 #include "qt/App.h"
@@ -20,11 +21,11 @@
 namespace zeadc {
 namespace {
 
-class MainWindow : public test::QtAppTest {
+class MainWindowOnScreen : public test::QtAppTest {
   protected:
 };
 
-TEST_F(MainWindow, ShowsTheFieldPanelMenusAndToolBar) {
+TEST_F(MainWindowOnScreen, ShowsTheFieldPanelMenusAndToolBar) {
     FormView& view = app->mainView();
     EXPECT_TRUE(view.isVisible());
     // Only the exit command and the main close box end the program, never the last window
@@ -40,8 +41,10 @@ TEST_F(MainWindow, ShowsTheFieldPanelMenusAndToolBar) {
     const auto menus = view.findChild<QMenuBar*>()->actions();
     ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[0]->text(), QString::fromUtf8("Измерения"));
-    ASSERT_EQ(app->project().Form1.ToolButtons.size(), 17u);
-    for (const auto& button : app->project().Form1.ToolButtons) {
+    ASSERT_EQ(app->project().window<TForm1>().ToolButtons.size(),
+              app->project().commands().toolBar().size());
+    ASSERT_GE(app->project().window<TForm1>().ToolButtons.size(), 17u);
+    for (const auto& button : app->project().window<TForm1>().ToolButtons) {
         auto* tool = qobject_cast<QToolButton*>(view.widgetFor(*button));
         ASSERT_NE(tool, nullptr);
         EXPECT_FALSE(tool->icon().isNull());
@@ -51,11 +54,11 @@ TEST_F(MainWindow, ShowsTheFieldPanelMenusAndToolBar) {
     // The right-hand group of tool buttons keeps to the window's right edge.
     view.resize(1200, 400);
     QApplication::processEvents();
-    QWidget* exit = view.widgetFor(*app->project().Form1.ToolButtons.back());
+    QWidget* exit = view.widgetFor(*app->project().window<TForm1>().ToolButtons.back());
     EXPECT_EQ(exit->geometry().right(), exit->parentWidget()->width() - 8 - 1);
 }
 
-TEST_F(MainWindow, TypingReachesTheModelAndTheModelNeverClobbersEqualText) {
+TEST_F(MainWindowOnScreen, TypingReachesTheModelAndTheModelNeverClobbersEqualText) {
     FormView& view = app->mainView();
     auto* edit7 = qobject_cast<QLineEdit*>(view.widgetFor(app->project().state.PollIntervalEdit));
     edit7->setFocus();
@@ -67,8 +70,8 @@ TEST_F(MainWindow, TypingReachesTheModelAndTheModelNeverClobbersEqualText) {
     EXPECT_EQ(edit7->cursorPosition(), 1);
 }
 
-TEST_F(MainWindow, EmulationDrawsTheChartAndFillsTheChannels) {
-    TForm1& form = app->project().Form1;
+TEST_F(MainWindowOnScreen, EmulationDrawsTheChartAndFillsTheChannels) {
+    TForm1& form = app->project().window<TForm1>();
     EXPECT_GT(form.chartPanelHeight(), 100);
     const QImage before = app->canvas().image().copy();
     app->dispatcher().runEvent([&] { form.N23Click(); });
@@ -79,8 +82,8 @@ TEST_F(MainWindow, EmulationDrawsTheChartAndFillsTheChannels) {
     EXPECT_FALSE(form.Timer2.enabled());
 }
 
-TEST_F(MainWindow, ErrorsOpenOneBoxThatCountsRepeats) {
-    TForm1& form = app->project().Form1;
+TEST_F(MainWindowOnScreen, ErrorsOpenOneBoxThatCountsRepeats) {
+    TForm1& form = app->project().window<TForm1>();
     app->project().state.FullScaleEdit.setText("abc");
     app->dispatcher().runEvent([&] { form.N23Click(); });
     // Each tick raises the error again: the open box counts it, and no other box opens. The
@@ -97,8 +100,8 @@ TEST_F(MainWindow, ErrorsOpenOneBoxThatCountsRepeats) {
     app->dispatcher().runEvent([&] { form.N3Click(); });
 }
 
-TEST_F(MainWindow, HelpOpensInAViewerAndAMissingFileIsReported) {
-    TForm1& form = app->project().Form1;
+TEST_F(MainWindowOnScreen, HelpOpensInAViewerAndAMissingFileIsReported) {
+    TForm1& form = app->project().window<TForm1>();
     app->dispatcher().runEvent([&] { form.N17Click(); });
     ASSERT_EQ(app->boxes().openTexts().size(), 1u);
     EXPECT_NE(app->boxes().openTexts()[0].find("ZEadc.html"), std::string::npos);
@@ -127,7 +130,7 @@ class RadioForm : public Form {
     std::vector<RadioButton*> group{&One, &Two};
 };
 
-TEST_F(MainWindow, ClickingTheChosenRadioButtonKeepsItChosenOnScreen) {
+TEST_F(MainWindowOnScreen, ClickingTheChosenRadioButtonKeepsItChosenOnScreen) {
     RadioForm form;
     FormView view(form, app->dispatcher(), app->pacer(), {});
     form.show();

@@ -28,6 +28,8 @@
 #include "platform/Files.h"
 #include "qt/App.h"
 #include "qt/IndicatorView.h"
+#include "settings/Unit11.h"
+#include "settings/Unit5.h"
 #include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 
@@ -92,7 +94,9 @@ class RussianDialogs : public test::QtAppTest {
         open();
         EXPECT_TRUE(seen) << "no dialog opened";
     }
-    void run(Command command) { app->dispatcher().runEvent(app->project().command(command)); }
+    void run(std::string_view command) {
+        app->dispatcher().runEvent(app->project().command(command));
+    }
     void press(Form& form, const Control& control) {
         FormView* view = viewOf(form);
         app->dispatcher().runEvent([&] { form.show(); });
@@ -109,11 +113,13 @@ class RussianDialogs : public test::QtAppTest {
 };
 
 TEST_F(RussianDialogs, ColourDialog) {
-    expectRussian([&] { press(app->project().Form5, app->project().Form5.SpeedButtons[6]); });
+    expectRussian([&] {
+        press(app->project().window<TForm5>(), app->project().window<TForm5>().SpeedButtons[6]);
+    });
 }
 
 TEST_F(RussianDialogs, FontDialogOfAnIndicator) {
-    TForm11& indicator = app->project().Form11;
+    TForm11& indicator = app->project().window<TForm11>(0);
     app->dispatcher().runEvent([&] { indicator.show(); });
     IndicatorView* view = nullptr;
     for (QWidget* w : QApplication::allWidgets())
@@ -135,8 +141,8 @@ class RoomyDialogs : public RussianDialogs {
 };
 
 TEST_F(RoomyDialogs, OpenAndSaveDialogsShowTheirColumnsWhole) {
-    for (Command command : {Command::N8Click, Command::N5Click}) {
-        SCOPED_TRACE(static_cast<int>(command));
+    for (std::string_view command : {"N8Click", "N5Click"}) {
+        SCOPED_TRACE(std::string(command));
         whileOpen(
             [&] { run(command); },
             [](QDialog& d) {
@@ -169,7 +175,7 @@ TEST_F(RoomyDialogs, OpenAndSaveDialogsShowTheirColumnsWhole) {
 }
 
 TEST_F(RoomyDialogs, PrintDialogShowsTheWholeOutputPath) {
-    whileOpen([&] { run(Command::N9Click); },
+    whileOpen([&] { run("N9Click"); },
               [](QDialog& d) {
                   const QStringList english = englishTexts(d);
                   EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();

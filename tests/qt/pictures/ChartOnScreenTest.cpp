@@ -11,8 +11,11 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "app/Unit1.h"
+#include "app/Unit9.h"
 #include "pictures/Bitmap.h"
 #include "pictures/ChartSnapshot.h"
+#include "pictures/Unit4.h"
 #include "platform/Conversions.h"
 #include "qt/App.h"
 #include "support/QtEventLoop.h"
@@ -42,7 +45,7 @@ class ChartOnScreen : public QtAppTest {
 TEST_F(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
     FormView& main = app->mainView();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    TForm1& form = app->project().Form1;
+    TForm1& form = app->project().window<TForm1>();
     app->dispatcher().runEvent([&] { form.N23Click(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.tick().EmuPhase >= 3.0; }, test::kEventWaitMs));
     app->dispatcher().runEvent([&] { form.N3Click(); });
@@ -84,8 +87,8 @@ TEST_F(ChartOnScreen, SavedBitmapHoldsThePixelsOfTheChartPanel) {
 
 TEST_F(ChartOnScreen, AboutAndViewWindowsOnScreen) {
     auto& commands = app->project();
-    app->dispatcher().runEvent([&] { commands.command(Command::N18Click)(); });
-    TForm9& about = app->project().Form9;
+    app->dispatcher().runEvent([&] { commands.command("N18Click")(); });
+    TForm9& about = app->project().window<TForm9>();
     EXPECT_TRUE(about.visible());
     QWidget* aboutView = topLevel("Об авторах");
     ASSERT_NE(aboutView, nullptr);
@@ -93,7 +96,7 @@ TEST_F(ChartOnScreen, AboutAndViewWindowsOnScreen) {
     EXPECT_EQ(aboutView->width(), 420);
     EXPECT_EQ(aboutView->height(), 240);
     // The view window shows a picture put into it at the picture's size.
-    TForm4& view = app->project().Form4;
+    TForm4& view = app->project().window<TForm4>();
     app->dispatcher().runEvent([&] {
         view.loadPicture(ZEADC_PICTURE_DATA "/metafile.wmf");
         view.show();

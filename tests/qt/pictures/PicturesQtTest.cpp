@@ -138,11 +138,7 @@ TEST_F(PicturesQt, ScreenPrintToPdfShowsTheChartCaptionAndDate) {
     WindowHarness h;
     h.clock.set(DateTime{2008, 2, 1, 9, 5, 3});
     PictureServices qtPictures{canvas, dialogs, printer, codecs};
-    const Services services{h.port,  h.scheduler,  h.desktop, h.clock, h.speaker, h.canvas,
-                            h.shell, h.dispatcher, h.picker,  h.fonts, qtPictures};
-    WindowContext ctx{h.state, services, h.windows, h.tick, h.alarmTick, h.detail,
-                      h.link,  h.chart,  {},        {},     {}};
-    TForm4 view(ctx);
+    TForm4 view(h.contextWith({.pictures = &qtPictures}));
     view.FormCreate();
     ChartPictures pictures({canvas, dialogs, printer, h.clock,
                             [] {

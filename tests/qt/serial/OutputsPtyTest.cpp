@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/Project1.h"
+#include "app/Unit1.h"
+#include "outputs/Unit10.h"
 #include "platform/Conversions.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
@@ -59,8 +61,8 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
                         fonts, pictures.services});
     dispatcher.runEvent([&] { p.create(); });
 
-    p.Form10.OnEdit[0].setText("5");
-    p.Form10.OffEdit[0].setText("3");
+    p.window<TForm10>().OnEdit[0].setText("5");
+    p.window<TForm10>().OffEdit[0].setText("3");
 
     // What each alarm tick with the port open acted on: channel 1 as shown, and whether
     // output 1 watched it yet. Each such tick sends one group of six letters, so the n-th
@@ -71,28 +73,28 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     };
     std::vector<Seen> seen;
     bool wasLow = false;
-    auto alarm = p.Form1.Timer3.onTimer;
-    p.Form1.Timer3.onTimer = [&] {
+    auto alarm = p.window<TForm1>().Timer3.onTimer;
+    p.window<TForm1>().Timer3.onTimer = [&] {
         if (port.isOpen())
             seen.push_back({strToFloat(p.state.ChannelEdit[0].text()),
-                            p.Form10.SourceBox[0].itemIndex() == 1});
+                            p.window<TForm10>().SourceBox[0].itemIndex() == 1});
         alarm();
     };
-    auto measure = p.Form1.Timer1.onTimer;
-    p.Form1.Timer1.onTimer = [&] {
+    auto measure = p.window<TForm1>().Timer1.onTimer;
+    p.window<TForm1>().Timer1.onTimer = [&] {
         measure();
         // Output 1 watches channel 1 from a moment it is low, so its first switch-on is a
         // crossing.
         if (!wasLow && strToFloat(p.state.ChannelEdit[0].text()) < 3) {
             wasLow = true;
-            p.Form10.SourceBox[0].setItemIndex(1);
+            p.window<TForm10>().SourceBox[0].setItemIndex(1);
         }
     };
 
     port.setPort(sim.portPath());
     port.open();
-    dispatcher.runEvent([&] { p.Form1.N2Click(); });
-    ASSERT_TRUE(p.Form1.Timer1.enabled());
+    dispatcher.runEvent([&] { p.window<TForm1>().N2Click(); });
+    ASSERT_TRUE(p.window<TForm1>().Timer1.enabled());
 
     auto lines = [&] { return outputLines(sim.log()); };
     ASSERT_TRUE(waitFor([&] {
@@ -114,7 +116,7 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     for (std::size_t i = 0; i < firstOn; i += 6) EXPECT_EQ(sent[i], "output 1 off") << i;
     EXPECT_EQ(sent[firstOn + 1], "output 2 off");
     EXPECT_TRUE(boxView.texts.empty()) << boxView.texts.front();
-    dispatcher.runEvent([&] { p.Form1.N3Click(); });
+    dispatcher.runEvent([&] { p.window<TForm1>().N3Click(); });
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // the zeadc-sim program. Waits are on events with generous time-outs.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTimer>
@@ -13,10 +15,13 @@
 #include <memory>
 
 #include "app/Project1.h"
+#include "app/Unit1.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "qt/QtSerialPort.h"
+#include "support/ChildProcess.h"
 #include "support/Dates.h"
 #include "support/QtEventLoop.h"
 #include "support/SimulatorProcess.h"
@@ -72,9 +77,12 @@ std::vector<std::string> constantWaves() {
 
 class SerialPty : public ::testing::Test {
   protected:
-    void startSimulator(std::vector<std::string> options) {
+    // stableFolder: the made-up folder of stable names the port looks into.
+    void startSimulator(std::vector<std::string> options,
+                        const std::string& stableFolder = kStableSerialFolder) {
         sim = std::make_unique<SimulatorProcess>(ZEADC_SIM_PATH, std::move(options));
-        port = std::make_unique<QtSerialPort>(std::vector<std::string>{sim->folder()});
+        port =
+            std::make_unique<QtSerialPort>(std::vector<std::string>{sim->folder()}, stableFolder);
         link = std::make_unique<DeviceLink>(
             state, *port, engine, [this] { return measuring; },
             [this](const std::string& s) {
@@ -157,11 +165,7 @@ TEST_F(SerialPty, ComPortWindowListsOpensAndSwitchesOffThroughTheSimulator) {
     startSimulator(constantWaves());
     // The window on this test's port and link, the other services faked.
     test::WindowHarness h;
-    const Services services{*port,   h.scheduler,  h.desktop, h.clock, h.speaker,          h.canvas,
-                            h.shell, h.dispatcher, h.picker,  h.fonts, h.pictures.services};
-    WindowContext ctx{state, services, h.windows, h.tick, h.alarmTick, h.detail,
-                      *link, h.chart,  {},        {},     {}};
-    TForm2 form(ctx);
+    TForm2 form(h.contextWith({.port = &*port, .state = &state, .link = &*link}));
     form.Button1.click();
     const auto& names = form.ComboBox1.items();
     EXPECT_NE(std::find(names.begin(), names.end(), sim->portPath()), names.end());
@@ -283,10 +287,10 @@ struct ProgramOnPort {
         dispatcher.runEvent([&] { project.create(); });
     }
     void openAndStart(const std::string& path, int baudIndex) {
-        project.Form2.ComboBox1.setText(path);
-        project.Form2.ComboBox2.setItemIndex(baudIndex);
-        dispatcher.runEvent([&] { project.Form2.Button2Click(); });
-        dispatcher.runEvent([&] { project.Form1.N2Click(); });
+        project.window<TForm2>().ComboBox1.setText(path);
+        project.window<TForm2>().ComboBox2.setItemIndex(baudIndex);
+        dispatcher.runEvent([&] { project.window<TForm2>().Button2Click(); });
+        dispatcher.runEvent([&] { project.window<TForm1>().N2Click(); });
     }
 
     test::RecordingBoxes boxView;
@@ -315,10 +319,10 @@ TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator)
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= 20; }));
 
     sim->stop();
-    ASSERT_TRUE(waitFor([&] { return p.Form2.reconnecting(); }));
-    EXPECT_EQ(p.Form2.Edit1.text(), "Нет связи");
-    EXPECT_EQ(p.Form1.StatusBar1.panel(1).text, "Состояние: Нет связи");
-    EXPECT_FALSE(p.Form1.Timer1.enabled());
+    ASSERT_TRUE(waitFor([&] { return p.window<TForm2>().reconnecting(); }));
+    EXPECT_EQ(p.window<TForm2>().Edit1.text(), "Нет связи");
+    EXPECT_EQ(p.window<TForm1>().StatusBar1.panel(1).text, "Состояние: Нет связи");
+    EXPECT_FALSE(p.window<TForm1>().Timer1.enabled());
     keepRunning(3 * kReconnectIntervalMs + kReconnectIntervalMs / 2);
     ASSERT_EQ(boxView.texts.size(), 1u);
 
@@ -326,8 +330,8 @@ TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator)
     // polling resumes within one reconnect interval of the device's return, however slow
     // the machine is to start the device.
     int triesWhilePresent = 0;
-    auto tryReconnect = p.Form2.ReconnectTimer.onTimer;
-    p.Form2.ReconnectTimer.onTimer = [&] {
+    auto tryReconnect = p.window<TForm2>().ReconnectTimer.onTimer;
+    p.window<TForm2>().ReconnectTimer.onTimer = [&] {
         if (std::filesystem::exists(path)) ++triesWhilePresent;
         tryReconnect();
     };
@@ -338,14 +342,14 @@ TEST_F(SerialPty, UnpluggedDeviceComesBackAndMeasuringResumesWithoutTheOperator)
     SimulatorProcess again(ZEADC_SIM_PATH, options, SimulatorProcess::Log::None);
     ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= filed + 10; }));
     EXPECT_EQ(triesWhilePresent, 1);
-    EXPECT_TRUE(p.Form1.Timer1.enabled());
+    EXPECT_TRUE(p.window<TForm1>().Timer1.enabled());
     EXPECT_EQ(port->port(), path);
     EXPECT_EQ(port->baudIndex(), 12);
-    EXPECT_EQ(p.Form1.StatusBar1.panel(1).text, "Состояние: Идёт обмен");
+    EXPECT_EQ(p.window<TForm1>().StatusBar1.panel(1).text, "Состояние: Идёт обмен");
     ASSERT_TRUE(waitFor([&] { return p.state.RawCount[4] != 0; }));
     EXPECT_EQ(p.state.RawCount, (std::array<std::int32_t, 5>{101, 202, 303, 404, 1023}));
     EXPECT_EQ(boxView.texts.size(), 1u);
-    program.dispatcher.runEvent([&] { p.Form1.N3Click(); });
+    program.dispatcher.runEvent([&] { p.window<TForm1>().N3Click(); });
     port->close();
 }
 
@@ -360,13 +364,13 @@ TEST_F(SerialPty, AWriteOnALostLineRaisesOnlyTheLinkLostBox) {
 
     sim->stop();
     program.dispatcher.runEvent([&] { p.link.klu4i(); });
-    ASSERT_TRUE(waitFor([&] { return p.Form2.reconnecting(); }));
+    ASSERT_TRUE(waitFor([&] { return p.window<TForm2>().reconnecting(); }));
     ASSERT_EQ(program.boxView.texts.size(), 1u) << program.boxView.texts.front();
     const std::string& text = program.boxView.texts.front();
     EXPECT_NE(text.find("Связь с портом потеряна"), std::string::npos) << text;
     EXPECT_NE(text.find(sim->portPath()), std::string::npos) << text;
-    EXPECT_FALSE(p.Form1.Timer1.enabled());
-    program.dispatcher.runEvent([&] { p.Form2.Button1Click(); });
+    EXPECT_FALSE(p.window<TForm1>().Timer1.enabled());
+    program.dispatcher.runEvent([&] { p.window<TForm2>().Button1Click(); });
 }
 
 TEST_F(SerialPty, EveryBaudRateOfTheListOpens) {
@@ -404,23 +408,87 @@ TEST_F(SerialPty, OpenErrorsCarryTheirMessages) {
     }
 }
 
-TEST_F(SerialPty, PortTheUserMayNotOpenNamesTheDialoutGroup) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may open any port";
+// In a child process: root, for whom every file opens, becomes nobody, without groups.
+bool dropRights() {
+    if (::geteuid() != 0) return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+// As a user without the right to open the port: a file without rights and the simulator's
+// own pseudo-terminal with its rights taken away, as a USB adapter's device file is before
+// the package's rule or the group gives them.
+TEST_F(SerialPty, APortTheUserMayNotOpenSaysSoAndWhatToDo) {
     startSimulator({});
+    ::chmod(sim->folder().c_str(), 0755);
     const std::string locked = sim->folder() + "/locked";
     ::close(::creat(locked.c_str(), 0));
-    port->setPort(locked);
-    try {
-        port->open();
-        FAIL() << "opened a port without permission";
-    } catch (const SerialError& e) {
-        EXPECT_NE(std::string(e.what()).find("usermod -aG"), std::string::npos) << e.what();
+    const std::string pty = std::filesystem::canonical(sim->portPath()).string();
+    ASSERT_EQ(::chmod(pty.c_str(), 0), 0);
+    for (const std::string& path : {locked, pty}) {
+        const test::ChildEnd end = test::runInChild([&] {
+            if (!dropRights()) return 3;
+            QtSerialPort denied(std::vector<std::string>{});
+            denied.setPort(path);
+            try {
+                denied.open();
+                return 1;
+            } catch (const PortAccessDenied& e) {
+                const std::string m = e.what();
+                for (const std::string& part : {"Нет прав на открытие порта " + path,
+                                                std::string("Правило udev из пакета zeadc"),
+                                                std::string("sudo usermod -aG dialout $USER")})
+                    if (m.find(part) == std::string::npos) return 2;
+                return 0;
+            } catch (...) {
+                return 4;
+            }
+        });
+        EXPECT_EQ(end, (test::ChildEnd{0, 0}))
+            << path << ": 1 opened, 2 another message, 3 rights not dropped, 4 another error";
     }
 }
 
-TEST(SerialPortNames, BareNamesLiveUnderDevAndPathsStayAsTheyAre) {
-    EXPECT_EQ(QtSerialPort::systemLocation("ttyUSB0"), "/dev/ttyUSB0");
-    EXPECT_EQ(QtSerialPort::systemLocation("/tmp/zeadc-sim/adc0"), "/tmp/zeadc-sim/adc0");
+// A made-up folder of stable names stands for /dev/serial/by-id: the adapter (a simulator)
+// is pulled out, another one appears meanwhile, and the adapter comes back as another
+// pseudo-terminal; the program opens it by its stable name and leaves the other alone.
+TEST_F(SerialPty, AnAdapterThatComesBackUnderAnotherNameIsOpenedByItsStableName) {
+    namespace fs = std::filesystem;
+    const fs::path byId = dir.path() / "serial/by-id";
+    fs::create_directories(byId);
+    startSimulator(constantWaves(), byId.string());
+    const std::string stable = (byId / "usb-ZE-VED1_ADC_0001-if00").string();
+    const std::string plain = fs::canonical(sim->portPath()).string();
+    fs::create_symlink(plain, stable);
+    ProgramOnPort program(*port, engine);
+    Project1& p = program.project;
+    program.openAndStart(plain, 12);
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= 10; }));
+    EXPECT_EQ(p.window<TForm2>().stableName(), stable);
+    EXPECT_EQ(readWholeFile(kPortMemoryFileName), plain + "\n115200\n" + stable + "\n");
+
+    // udev removes the stable name with the device; the freed pseudo-terminal may well go
+    // to the other device.
+    sim->stop();
+    fs::remove(stable);
+    ASSERT_TRUE(waitFor([&] { return p.window<TForm2>().reconnecting(); }));
+    SimulatorProcess other(ZEADC_SIM_PATH, {});
+    keepRunning(4 * kReconnectIntervalMs);
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_TRUE(other.log().empty()) << "the other device was written to";
+
+    const std::uint64_t filed = p.link.repliesFiled();
+    SimulatorProcess back(ZEADC_SIM_PATH, constantWaves(), SimulatorProcess::Log::None);
+    const std::string now = fs::canonical(back.portPath()).string();
+    fs::create_symlink(now, stable);
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() >= filed + 10; }));
+    EXPECT_EQ(port->port(), now);
+    EXPECT_EQ(p.window<TForm2>().ComboBox1.text(), now);
+    EXPECT_TRUE(p.window<TForm1>().Timer1.enabled());
+    EXPECT_EQ(readWholeFile(kPortMemoryFileName), now + "\n115200\n" + stable + "\n");
+    EXPECT_TRUE(other.log().empty());
+    EXPECT_EQ(program.boxView.texts.size(), 1u);
+    program.dispatcher.runEvent([&] { p.window<TForm1>().N3Click(); });
+    port->close();
 }
 
 }  // namespace

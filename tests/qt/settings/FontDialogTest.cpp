@@ -18,8 +18,10 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/Unit1.h"
 #include "qt/App.h"
 #include "qt/IndicatorView.h"
+#include "settings/Unit11.h"
 #include "support/QtTestApp.h"
 
 namespace zeadc {
@@ -27,7 +29,7 @@ namespace {
 
 class IndicatorFontDialog : public test::QtAppTest {
   protected:
-    TForm11& indicator() { return app->project().Form11; }
+    TForm11& indicator() { return app->project().window<TForm11>(0); }
 
     // Clicks the reading and runs act on the font dialog once it shows, after choosing
     // another face, size and colour in it. True when that closed the whole dialog; one
@@ -110,7 +112,7 @@ TEST_F(IndicatorFontDialog, OkGivesFaceAndSizeAndTheColourUntilTheNextTick) {
     EXPECT_EQ(chosen.size, 30);
     EXPECT_EQ(chosen.color, rgb(255, 0, 0));
 
-    TForm1& main = app->project().Form1;
+    TForm1& main = app->project().window<TForm1>();
     app->dispatcher().runEvent([&] { main.N23Click(); });
     app->dispatcher().runTimer([&] { main.Timer2.expire(); });
     app->dispatcher().runEvent([&] { main.N3Click(); });

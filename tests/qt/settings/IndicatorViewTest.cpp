@@ -8,11 +8,14 @@
 #include <QTest>
 #include <filesystem>
 
+#include "app/Unit1.h"
 #include "platform/Conversions.h"
 #include "platform/Files.h"
 #include "qt/App.h"
 #include "qt/IndicatorView.h"
 #include "qt/QtFonts.h"
+#include "settings/Unit11.h"
+#include "settings/Unit7.h"
 #include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 
@@ -22,8 +25,9 @@ namespace {
 class IndicatorViews : public test::QtAppTest {
   protected:
     TForm11& form(int c) {
-        TForm11* all[] = {&app->project().Form11, &app->project().Form12, &app->project().Form13,
-                          &app->project().Form14, &app->project().Form15};
+        TForm11* all[] = {&app->project().window<TForm11>(0), &app->project().window<TForm11>(1),
+                          &app->project().window<TForm11>(2), &app->project().window<TForm11>(3),
+                          &app->project().window<TForm11>(4)};
         return *all[c - 1];
     }
     IndicatorView& view(int c) {
@@ -60,7 +64,7 @@ TEST_F(IndicatorViews, FloatOnTopWithTheirCaptionSizedToTheReading) {
     EXPECT_EQ(v.reading()->font().pointSize(),
               indicatorFontSize(QGuiApplication::primaryScreen()->size().width()));
     // Clicking the toggle again hides it.
-    app->dispatcher().runEvent([&] { app->project().Form1.IndicatorToggle[2].click(); });
+    app->dispatcher().runEvent([&] { app->project().window<TForm1>().IndicatorToggle[2].click(); });
     EXPECT_FALSE(v.isVisible());
 }
 
@@ -219,8 +223,8 @@ TEST_F(IndicatorViews, TheCloseBoxHidesTheWindowAsTheToggleDoes) {
 
 // The close box writes the settings; a write that fails leaves the window open.
 TEST_F(IndicatorViews, TheReadingsWindowsCloseBoxSavesOrStaysOpen) {
-    app->dispatcher().runEvent([&] { app->project().Form7.show(); });
-    FormView* readings = viewOf(app->project().Form7);
+    app->dispatcher().runEvent([&] { app->project().window<TForm7>().show(); });
+    FormView* readings = viewOf(app->project().window<TForm7>());
     ASSERT_NE(readings, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(readings));
     // As the window system sends it when the operator clicks the close box.
@@ -233,19 +237,19 @@ TEST_F(IndicatorViews, TheReadingsWindowsCloseBoxSavesOrStaysOpen) {
     std::filesystem::create_directory(kSettingsFileName);
     EXPECT_FALSE(closeBox());
     EXPECT_TRUE(readings->isVisible());
-    EXPECT_TRUE(app->project().Form7.visible());
+    EXPECT_TRUE(app->project().window<TForm7>().visible());
     ASSERT_EQ(app->boxes().openTexts().size(), 1u);
 
     std::filesystem::remove(kSettingsFileName);
     EXPECT_TRUE(closeBox());
     EXPECT_FALSE(readings->isVisible());
-    EXPECT_FALSE(app->project().Form7.visible());
+    EXPECT_FALSE(app->project().window<TForm7>().visible());
     EXPECT_TRUE(fileExists(kSettingsFileName));
 
     // The program's end closes every window, which is no operator's close: the readings
     // window writes nothing for it.
     std::filesystem::remove(kSettingsFileName);
-    app->dispatcher().runEvent([&] { app->project().Form7.show(); });
+    app->dispatcher().runEvent([&] { app->project().window<TForm7>().show(); });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(readings));
     EXPECT_TRUE(readings->close());
     EXPECT_FALSE(fileExists(kSettingsFileName));
