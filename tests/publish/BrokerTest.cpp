@@ -145,13 +145,15 @@ TEST(BrokerPublish, TopicsPayloadsAndOrder) {
 TEST(BrokerPublish, LastWillSaysOfflineAfterTheProgramIsKilled) {
     TempWorkDir dir;
     MosquittoBroker broker;
-    Subscriber sub(broker.port());
     const int port = broker.port();
+    // Forked while this process has one thread; the retained status reaches the
+    // subscriber whenever it comes.
     test::ChildProcess child([port] {
         Bench bench(settingsFor(port, "killed"));
         for (;;) ::pause();
         return 0;
     });
+    Subscriber sub(broker.port());
     ASSERT_TRUE(eventually([&] {
         const auto s = sub.on("zeadc/killed/status");
         return !s.empty() && s.back().payload == "online";

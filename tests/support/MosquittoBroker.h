@@ -200,7 +200,8 @@ class Subscriber {
     }
     ~Subscriber() {
         mosquitto_disconnect(mosq_);
-        mosquitto_loop_stop(mosq_, true);
+        // The loop ends by itself after the disconnect; cancelling it could leave a lock held.
+        mosquitto_loop_stop(mosq_, false);
         mosquitto_destroy(mosq_);
     }
     Subscriber(const Subscriber&) = delete;
