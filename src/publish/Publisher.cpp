@@ -58,6 +58,21 @@ std::string Outbox::diskError() const {
 }
 
 std::string statusLine(const PublishStatus& s) {
+    const std::string queue = queueText(s);
+    return connectionText(s) + (queue.empty() ? "" : "; " + queue);
+}
+
+std::string queueText(const PublishStatus& s) {
+    std::string text;
+    auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+    if (s.waiting > 0)
+        add("ждут отправки: " + std::to_string(s.waiting) + " из " + std::to_string(s.bound));
+    if (s.dropped > 0) add("потеряно: " + std::to_string(s.dropped));
+    if (!s.diskError.empty()) add(s.diskError);
+    return text;
+}
+
+std::string connectionText(const PublishStatus& s) {
     if (!s.on) return "Публикация выключена";
     std::string line = s.session.connected ? "Подключено к " + s.host + ":" + std::to_string(s.port)
                        : s.session.failure == BrokerFailure::None
@@ -65,10 +80,6 @@ std::string statusLine(const PublishStatus& s) {
                            : "Нет связи с брокером: " + s.session.reason;
     if (!s.session.connected && s.session.failures > 1)
         line += " (неудач: " + std::to_string(s.session.failures) + ")";
-    if (s.waiting > 0)
-        line += "; ждут отправки: " + std::to_string(s.waiting) + " из " + std::to_string(s.bound);
-    if (s.dropped > 0) line += "; потеряно: " + std::to_string(s.dropped);
-    if (!s.diskError.empty()) line += "; " + s.diskError;
     return line;
 }
 

@@ -75,8 +75,10 @@ struct PublishStatus {
     std::string diskError;
 };
 // The status line: "Подключено к host:port", "Нет связи с брокером: …", rows waiting and
-// rows dropped.
+// rows dropped; the window shows its two parts on a line each.
 std::string statusLine(const PublishStatus& status);
+std::string connectionText(const PublishStatus& status);
+std::string queueText(const PublishStatus& status);
 
 class Publisher {
   public:

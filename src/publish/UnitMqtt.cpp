@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kLabelWidth = 150;
 constexpr int kFieldLeft = 164;
-constexpr int kFieldWidth = 278;
+constexpr int kFieldWidth = 346;
 constexpr int kRowHeight = 26;
 constexpr int kFieldHeight = 21;
 
@@ -59,6 +59,7 @@ TFormMqtt::TFormMqtt(WindowContext& ctx, SessionFactory sessions, Spool::Options
     layOut();
     PasswordEdit.setMasked(true);
     StatusEdit.setReadOnly(true);
+    QueueEdit.setReadOnly(true);
     RateBox.setItems(rateItems());
     RateBox.setEditable(false);
     QosBox.setItems({"0 — не более одного раза", "1 — каждая строка, без потерь"});
@@ -81,9 +82,9 @@ void TFormMqtt::layOut() {
     add(EnabledBox, nullptr, 8, top, 300, kFieldHeight);
     top += kRowHeight;
     add(HostLabel, nullptr, 8, top + 3, kLabelWidth, 15);
-    add(HostEdit, nullptr, kFieldLeft, top, 170, kFieldHeight);
-    add(PortLabel, nullptr, 342, top + 3, 40, 15);
-    add(PortEdit, nullptr, 384, top, 58, kFieldHeight);
+    add(HostEdit, nullptr, kFieldLeft, top, 238, kFieldHeight);
+    add(PortLabel, nullptr, 410, top + 3, 40, 15);
+    add(PortEdit, nullptr, 452, top, 58, kFieldHeight);
     top += kRowHeight;
     add(TlsBox, nullptr, 8, top, 300, kFieldHeight);
     top += kRowHeight;
@@ -93,14 +94,15 @@ void TFormMqtt::layOut() {
     row(&UserLabel, UserEdit);
     add(PasswordLabel, nullptr, 8, top + 3, kLabelWidth, 15);
     add(PasswordEdit, nullptr, kFieldLeft, top, 150, kFieldHeight);
-    add(PasswordNote, nullptr, 322, top + 3, 120, 15);
+    add(PasswordNote, nullptr, 322, top + 3, 180, 15);
     top += kRowHeight;
     row(&BenchLabel, BenchEdit);
     row(&RateLabel, RateBox);
     row(&QosLabel, QosBox);
     add(StatusLabel, nullptr, 8, top + 3, kLabelWidth, 15);
     add(StatusEdit, nullptr, 8, top + 20, kWidth - 16, kFieldHeight);
-    top += 20 + kRowHeight + 4;
+    add(QueueEdit, nullptr, 8, top + 20 + kRowHeight, kWidth - 16, kFieldHeight);
+    top += 20 + 2 * kRowHeight + 4;
     add(Button3, nullptr, 8, top, 110, 25);
     add(Button1, nullptr, kWidth - 8 - 2 * 90 - 8, top, 90, 25);
     add(Button2, nullptr, kWidth - 8 - 90, top, 90, 25);
@@ -297,7 +299,8 @@ void TFormMqtt::linkChanged() {
 // one box; the rest only on the status line.
 void TFormMqtt::showStatus() {
     const PublishStatus s = publisher_.status();
-    StatusEdit.setText(statusLine(s));
+    StatusEdit.setText(connectionText(s));
+    QueueEdit.setText(queueText(s));
     const BrokerFailure f = s.session.failure;
     if (s.session.connected) boxedFailure_ = BrokerFailure::None;
     const bool boxed = f == BrokerFailure::Auth || f == BrokerFailure::Tls ||

@@ -29,8 +29,8 @@ class TFormFX;
 
 class TFormMqtt : public FormWindow {
   public:
-    static constexpr int kWidth = 452;
-    static constexpr int kHeight = 372;
+    static constexpr int kWidth = 520;
+    static constexpr int kHeight = 398;
     // How often the status line, the meta and the alarm bands are looked at.
     static constexpr int kStatusIntervalMs = 500;
 
@@ -84,7 +84,8 @@ class TFormMqtt : public FormWindow {
     Label QosLabel{"Label11", "Доставка:"};
     ComboBox QosBox{"ComboBox2"};
     Label StatusLabel{"Label12", "Состояние:"};
-    Edit StatusEdit{"Edit9"};
+    Edit StatusEdit{"Edit9"};  // the connection
+    Edit QueueEdit{"Edit10"};  // rows waiting and dropped
     Button Button1{"Button1", "Применить"};
     Button Button2{"Button2", "ОК"};
     Button Button3{"Button3", "Забыть пароль"};

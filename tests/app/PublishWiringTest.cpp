@@ -85,6 +85,7 @@ TEST_F(PublishWiring, AnUnknownHostIsSaidInOneBoxWhileTheTicksGoOn) {
     EXPECT_NE(boxView.texts[0].find("неизвестный узел «no-such-host.invalid»"), std::string::npos);
     EXPECT_NE(p.window<TFormMqtt>().StatusEdit.text().find("Нет связи с брокером"),
               std::string::npos);
+    EXPECT_NE(p.window<TFormMqtt>().QueueEdit.text().find("ждут отправки: "), std::string::npos);
     // The rows of the run wait for the broker; none was lost to the failure.
     EXPECT_GT(p.window<TFormMqtt>().publisher().lastSeq(), 300u);
     EXPECT_EQ(p.window<TFormMqtt>().publisher().status().waiting,
