@@ -1,8 +1,10 @@
 #include "publish/MosquittoSession.h"
 
 #include <mosquitto.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +30,11 @@ using Ms = std::chrono::milliseconds;
 // (a name lookup cannot be interrupted).
 constexpr int kCloseMs = 1000;
 constexpr auto kJoinWait = std::chrono::milliseconds(1500);
+// Rows that come within this time of a wake-up go out together: one wake of the session
+// thread for a few tens of rows at "MAX", not one a row.
+constexpr auto kGather = std::chrono::milliseconds(30);
+// The plain values are for dashboards: the newest readings at most this often.
+constexpr auto kPlainEvery = std::chrono::milliseconds(100);
 
 void initLibrary() {
     static std::once_flag once;
@@ -41,6 +48,7 @@ struct Shared {
     SessionOptions options;
     std::atomic<bool> stop{false};
     int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::atomic<bool> wakePending{false};
     std::mutex mutex;
     std::condition_variable changed;
     bool finished = false;
@@ -50,14 +58,18 @@ struct Shared {
     ~Shared() {
         if (wakeFd >= 0) ::close(wakeFd);
     }
-    void wake() const {
+    // One wake-up at a time: rows that come while one is pending ride on it.
+    void wake() {
+        if (wakePending.exchange(true)) return;
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
     }
-    void drainWake() const {
+    // Reads the wake-up; rows that come meanwhile add none until rowsTaken().
+    void drainWake() {
         std::uint64_t count = 0;
         [[maybe_unused]] const auto read = ::read(wakeFd, &count, sizeof count);
     }
+    void rowsTaken() { wakePending = false; }
     void fail(BrokerFailure failure, std::string reason) {
         std::lock_guard lock(statusMutex);
         status.connected = false;
@@ -99,6 +111,10 @@ class Connection {
     bool setUp();
     void feed();
     void publishEntry(Outgoing& e);
+    void publishPlain();
+    // How long the socket may be waited on: less while plain values are due.
+    int waitMs() const;
+    bool moreToRead() const;
     bool serviceSocket(int timeoutMs);
     void closeCleanly();
     void end(BrokerFailure failure, std::string reason);
@@ -127,6 +143,10 @@ class Connection {
     bool onlineDue_ = false;
     std::deque<std::pair<int, Outgoing>> inflight_;
     std::optional<std::array<std::string, 5>> newestPlain_;
+    bool caughtUp_ = false;
+    bool gathering_ = false;
+    std::chrono::steady_clock::time_point gatherUntil_{};
+    std::chrono::steady_clock::time_point plainDue_{};
 };
 
 bool Connection::setUp() {
@@ -138,6 +158,8 @@ bool Connection::setUp() {
         return false;
     }
     mosquitto_int_option(mosq_, MOSQ_OPT_SEND_MAXIMUM, s_.options.window);
+    // A row goes out when it is made, not when the broker's last acknowledgement is in.
+    mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 0);
     const std::string statusTopic = topic("status");
     mosquitto_will_set(mosq_, statusTopic.c_str(), 7, kStatusOffline, 1, true);
     if (!st.user.empty() || !st.password.empty())
@@ -274,8 +296,15 @@ void Connection::feed() {
         }
         publishEntry(batch[i]);
     }
-    // The newest row sets the plain values once nothing newer waits behind it.
-    if (emptied && newestPlain_) {
+    caughtUp_ = emptied;
+    publishPlain();
+}
+
+// The newest row sets the plain values once nothing newer waits behind it.
+void Connection::publishPlain() {
+    const auto now = std::chrono::steady_clock::now();
+    if (caughtUp_ && newestPlain_ && now >= plainDue_) {
+        plainDue_ = now + kPlainEvery;
         for (std::size_t i = 0; i < newestPlain_->size(); ++i) {
             const std::string ch = topic("ch" + std::to_string(i + 1));
             const std::string& v = (*newestPlain_)[i];
@@ -284,6 +313,25 @@ void Connection::feed() {
         }
         newestPlain_.reset();
     }
+}
+
+bool Connection::moreToRead() const {
+    if (auto* ssl = static_cast<SSL*>(mosquitto_ssl_get(mosq_)); ssl && SSL_pending(ssl) > 0)
+        return true;
+    int bytes = 0;
+    const int fd = mosquitto_socket(mosq_);
+    return fd >= 0 && ::ioctl(fd, FIONREAD, &bytes) == 0 && bytes > 0;
+}
+
+int Connection::waitMs() const {
+    if (gathering_) {
+        const auto left =
+            std::chrono::duration_cast<Ms>(gatherUntil_ - std::chrono::steady_clock::now());
+        return static_cast<int>(std::clamp<long long>(left.count() + 1, 0, 1000));
+    }
+    if (!newestPlain_) return 1000;
+    const auto left = std::chrono::duration_cast<Ms>(plainDue_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count() + 1, 0, 1000));
 }
 
 // One wait for the socket or a wake-up, and the work it brings; false when it ended.
@@ -301,9 +349,17 @@ bool Connection::serviceSocket(int timeoutMs) {
         endOnError(MOSQ_ERR_ERRNO);
         return false;
     }
-    if (fds[1].revents) s_.drainWake();
+    if (fds[1].revents) {
+        s_.drainWake();
+        if (!gathering_) gatherUntil_ = std::chrono::steady_clock::now() + kGather;
+        gathering_ = true;
+    }
     int rc = MOSQ_ERR_SUCCESS;
-    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) rc = mosquitto_loop_read(mosq_, 1);
+    // A read takes one packet: the rest of what came (acknowledgements come in bursts,
+    // and TLS keeps whole records) is read now, not at the next poll.
+    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) do
+            rc = mosquitto_loop_read(mosq_, 1);
+        while (rc == MOSQ_ERR_SUCCESS && moreToRead());
     if (rc == MOSQ_ERR_SUCCESS && (fds[0].revents & POLLOUT)) rc = mosquitto_loop_write(mosq_, 1);
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(mosq_);
     if (rc != MOSQ_ERR_SUCCESS) endOnError(rc);
@@ -340,8 +396,12 @@ bool Connection::run() {
         return false;
     }
     while (!s_.stop) {
-        if (connected_) feed();
-        if (ended_ || !serviceSocket(1000)) break;
+        if (gathering_ && std::chrono::steady_clock::now() >= gatherUntil_) {
+            gathering_ = false;
+            s_.rowsTaken();
+        }
+        if (connected_ && !gathering_) feed();
+        if (ended_ || !serviceSocket(waitMs())) break;
     }
     if (s_.stop) {
         closeCleanly();
