@@ -1,27 +1,18 @@
-# zeadc_subsystem(name [deps...]): a static library from src/<name>/*.cpp.
-# A folder with no sources yet becomes an interface library, so the build
-# stays whole while subsystems are added one by one.
+# zeadc_subsystem(name [deps...]): a static library from src/<name>/*.cpp, linking the
+# folders it uses. A folder without sources is an error, not an empty library.
 function(zeadc_subsystem name)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  if(NOT sources)
+    message(FATAL_ERROR "src/${name} (src/layers.txt) has no sources")
+  endif()
   set(target zeadc_${name})
   set(deps)
   foreach(dep IN LISTS ARGN)
-    # A folder with no sources yet has nothing to link (and all share one include root).
-    get_target_property(dep_type zeadc_${dep} TYPE)
-    if(NOT dep_type STREQUAL "INTERFACE_LIBRARY")
-      list(APPEND deps zeadc_${dep})
-    endif()
+    list(APPEND deps zeadc_${dep})
   endforeach()
-  if(sources)
-    set_property(GLOBAL APPEND PROPERTY ZEADC_STATIC_SUBSYSTEMS ${target})
-    add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC ${deps})
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${target} INTERFACE ${deps})
-  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${deps})
 endfunction()
 
 # zeadc_subsystems(file): one zeadc_subsystem per line of the folder list (src/layers.txt):

@@ -32,15 +32,12 @@ trap 'kill $xvfb 2>/dev/null || true' EXIT
 "$root/build/src/qt/zeadc" &
 app=$!
 for _ in $(seq 100); do xdotool search --onlyvisible --name "VED1" >/dev/null 2>&1 && break; sleep 0.1; done
-# "Настройка" → "Эмуляция" (the fourth of its eight items), chosen with the mouse as an
-# operator would: open the first menu, move right, click the item in the pop-up.
-before="$(xdotool search --onlyvisible --class zeadc | sort)"
+# "Настройка" → "Эмуляция" (its fourth item), chosen as an operator would: open the first
+# menu with the mouse, move right, go to the item from the top and take it.
 xdotool mousemove 20 8 click 1
 xdotool key Right
 sleep 0.5
-popup="$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --class zeadc | sort) | tail -n 1)"
-eval "$(xdotool getwindowgeometry --shell "$popup")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 7 / 16)) click 1
+xdotool key Home Down Down Down Return
 xdotool mousemove 600 600
 sleep 6
 mkdir -p "$root/out"

@@ -9,6 +9,7 @@
 #include "detail_log/UnitDet.h"
 #include "device/Unit2.h"
 #include "formula/UnitFX.h"
+#include "history/UnitHistory.h"
 #include "outputs/Unit10.h"
 #include "pictures/Unit4.h"
 #include "platform/Dispatcher.h"
@@ -48,6 +49,7 @@ void Project1::buildWindows() {
     build<TForm10>();
     build<TFormFX>();
     build<TFormDet>();
+    build<TFormHistory>();
     build<TFormMqtt>();
 }
 

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <memory>
 
 #include "app/Project1.h"
@@ -16,6 +15,7 @@
 #include "qt/AlsaSpeaker.h"
 #include "qt/FormView.h"
 #include "qt/FramePacer.h"
+#include "qt/HistoryView.h"
 #include "qt/IndicatorView.h"
 #include "qt/QtCanvas.h"
 #include "qt/QtColourPicker.h"
@@ -25,7 +25,9 @@
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
 #include "qt/QtTranslations.h"
+#include "qt/QtTray.h"
 #include "qt/TerminationSignals.h"
+#include "qt/WindowStacking.h"
 #include "window/ShellView.h"
 
 #include <QMenu>
@@ -43,7 +45,7 @@ class QtDesktop final : public Desktop {
 class QtShell final : public QObject, public ShellView {
     Q_OBJECT
   public:
-    QtShell() = default;
+    QtShell();
     ~QtShell() override;
     void setMainWindow(QWidget* w) { main_ = w; }
     void setTrayMenu(QMenu* menu) { trayMenu_ = menu; }
@@ -59,11 +61,12 @@ class QtShell final : public QObject, public ShellView {
     // The program has been told to end (its exit went through).
     bool quitRequested() const { return quitRequested_; }
     std::pair<int, int> cursorPos() const override;
+    const QtTray& tray() const { return tray_; }
 
   private:
     QPointer<QWidget> main_;
     QMenu* trayMenu_ = nullptr;
-    std::unique_ptr<QSystemTrayIcon> tray_;
+    QtTray tray_;
     std::unique_ptr<QTextBrowser> help_;
     bool quitRequested_ = false;
 };
@@ -122,9 +125,12 @@ class App {
     std::vector<std::unique_ptr<FormView>> views_;
     // The indicators have a view of their own, which docks them into one another.
     std::vector<std::unique_ptr<IndicatorView>> indicatorViews_;
+    // The history window has a view of its own, around its chart.
+    std::unique_ptr<HistoryView> historyView_;
     std::unique_ptr<QMenu> trayMenu_;
     std::string lastHint_;
     std::unique_ptr<TerminationSignals> signals_;
+    std::unique_ptr<WindowStacking> stacking_;
     bool exiting_ = false;
 };
 

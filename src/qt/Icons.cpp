@@ -174,6 +174,21 @@ void paintPublish(QPainter& p) {
     p.drawArc(QRectF(3, -1, 26, 26), 35 * 16, 110 * 16);
 }
 
+// The history: a day's sheet read as a chart, with a clock's hand over it.
+void paintHistory(QPainter& p) {
+    p.setPen(QPen(dark(), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(3, 5, 26, 22));
+    p.setPen(QPen(QColor(200, 30, 30), 2));
+    const QPointF line[] = {{5, 22}, {10, 15}, {14, 19}, {19, 9}, {23, 14}, {27, 11}};
+    p.drawPolyline(line, 6);
+    p.setPen(QPen(QColor(0, 90, 200), 1.5));
+    p.setBrush(QColor(220, 235, 255));
+    p.drawEllipse(QRectF(17, 16, 13, 13));
+    p.drawLine(QPointF(23.5, 22.5), QPointF(23.5, 18.5));
+    p.drawLine(QPointF(23.5, 22.5), QPointF(26.5, 22.5));
+}
+
 void paintColours(QPainter& p) {
     const QColor cs[] = {Qt::red, QColor(0, 200, 0), Qt::blue, Qt::yellow};
     for (int i = 0; i < 4; ++i) {
@@ -241,6 +256,7 @@ const GlyphPainters& glyphPainters() {
         {"Readings", paintReadings},
         {"Alarm", paintAlarm},
         {"Detail", paintDetail},
+        {"History", paintHistory},
         {"Colours", paintColours},
         {"Tray", paintTray},
         {"Channel1", [](QPainter& p) { paintChannel(p, 0); }},

@@ -1,13 +1,16 @@
 #include <QApplication>
 #include <QByteArray>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "history/ExportCommand.h"
 #include "platform/Conversions.h"
 #include "qt/App.h"
 #include "qt/DisplayTransport.h"
@@ -20,6 +23,8 @@ namespace {
 
 constexpr const char* kHelp =
     "Использование: zeadc [--help] [--version]\n"
+    "               zeadc --export-csv ФАЙЛ [--preset excel|analysis] [--from чч:мм:сс]\n"
+    "                     [--to чч:мм:сс] [-o ВЫХОД]\n"
     "\n"
     "ЗЕ-VED1 зелонский АЦП: опрос пятиканального 10-битного АЦП на последовательном\n"
     "порту, график пяти каналов, сигнализация, управление шестью выходами по порогам\n"
@@ -88,12 +93,52 @@ bool hasDisplay() {
     return false;
 }
 
+// Where both an X server and a Wayland compositor are offered, the program runs on X11
+// (XWayland under a Wayland desktop): Wayland lets no program place its windows, keep one
+// above the others or dock it. A platform the operator chose (QT_QPA_PLATFORM, -platform)
+// stands.
+void preferX11(int argc, char** argv) {
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    if (chosen && *chosen) return;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0) return;
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+bool isHelp(const char* a) {
+    return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
+}
+
+void printHelp() {
+    std::fputs(kHelp, stdout);
+    std::fputs(zeadc::kExportCsvHelp, stdout);
+}
+
+// The export for scripts runs here, before anything of the window system.
+int exportCsv(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return zeadc::runExportCommand(
+        args, [](std::string_view b) { std::fwrite(b.data(), 1, b.size(), stdout); },
+        [](std::string_view b) { std::fwrite(b.data(), 1, b.size(), stderr); });
+}
+
 // Handles the program's own options; returns an exit status, or -1 to go on.
 int handleOptions(int argc, char** argv) {
+    const bool exporting = std::any_of(argv + 1, argv + argc, [](const char* a) {
+        return std::strcmp(a, zeadc::kExportCsvOption) == 0;
+    });
+    if (exporting) {
+        if (std::any_of(argv + 1, argv + argc, isHelp)) {
+            printHelp();
+            return 0;
+        }
+        return exportCsv(argc, argv);
+    }
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
-            std::fputs(kHelp, stdout);
+        if (isHelp(a)) {
+            printHelp();
             return 0;
         }
         if (std::strcmp(a, "--version") == 0) {
@@ -114,6 +159,7 @@ int handleOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (const int status = handleOptions(argc, argv); status >= 0) return status;
     if (!hasDisplay()) noDisplay();
+    preferX11(argc, argv);
     zeadc::sendWindowsThroughTheSocket();
     previousHandler = qInstallMessageHandler(holdStartupMessage);
     QApplication application(argc, argv);

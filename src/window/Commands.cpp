@@ -120,31 +120,26 @@ void CommandSet::placeMenus(const CommandLayout& layout) {
     }
 }
 
-namespace {
-
 // Places the layout's commands of one list, then every other command that takes a place
 // there, at `before` counted from the list's end.
-template <typename Takes>
-std::vector<const CommandDeclaration*> placeList(const CommandLayout& layout,
-                                                 const std::vector<std::string_view>& order,
-                                                 const std::vector<CommandDeclaration>& declared,
-                                                 Takes takes, const std::string& where,
-                                                 std::ptrdiff_t before) {
+std::vector<const CommandDeclaration*> CommandSet::placeList(
+    const CommandLayout& layout, const std::vector<std::string_view>& order,
+    const std::function<bool(const CommandDeclaration&)>& takes, const std::string& where,
+    std::ptrdiff_t before) const {
     std::vector<const CommandDeclaration*> placed;
     for (std::string_view item : order) {
         if (isSeparator(item)) {
             placed.push_back(nullptr);
             continue;
         }
-        const auto it = std::find_if(declared.begin(), declared.end(),
-                                     [&](const CommandDeclaration& c) { return c.name == item; });
-        if (it == declared.end()) throw commandError("command declared by no window", item);
-        if (!takes(*it)) throw commandError("command not declared " + where, item);
-        placed.push_back(&*it);
+        const CommandDeclaration* c = find(item);
+        if (!c) throw commandError("command declared by no window", item);
+        if (!takes(*c)) throw commandError("command not declared " + where, item);
+        placed.push_back(c);
     }
     const std::ptrdiff_t at = std::max<std::ptrdiff_t>(0, std::ssize(placed) - before);
     std::vector<const CommandDeclaration*> added;
-    for (const CommandDeclaration& c : declared) {
+    for (const CommandDeclaration& c : declared_) {
         if (!takes(c) || listed(order, c.name)) continue;
         if (inLayout(layout, c.name)) throw commandError("unknown place: " + where, c.name);
         added.push_back(&c);
@@ -153,22 +148,18 @@ std::vector<const CommandDeclaration*> placeList(const CommandLayout& layout,
     return placed;
 }
 
-}  // namespace
-
 void CommandSet::placeToolBar(const CommandLayout& layout) {
     toolBar_ = placeList(
-        layout, layout.toolBar, declared_,
-        [](const CommandDeclaration& c) { return !c.toolHint.empty(); }, "on the tool bar",
-        kToolBarRightButtons);
+        layout, layout.toolBar, [](const CommandDeclaration& c) { return !c.toolHint.empty(); },
+        "on the tool bar", kToolBarRightButtons);
 }
 
 void CommandSet::placeTray(const CommandLayout& layout) {
     const auto lastSeparator = std::find(layout.tray.rbegin(), layout.tray.rend(), kSeparator);
     const std::ptrdiff_t lastGroup = lastSeparator - layout.tray.rbegin() + 1;
     tray_ = placeList(
-        layout, layout.tray, declared_,
-        [](const CommandDeclaration& c) { return !c.trayItem.empty(); }, "in the tray menu",
-        lastSeparator == layout.tray.rend() ? 0 : lastGroup);
+        layout, layout.tray, [](const CommandDeclaration& c) { return !c.trayItem.empty(); },
+        "in the tray menu", lastSeparator == layout.tray.rend() ? 0 : lastGroup);
 }
 
 void CommandSet::checkGlyphs(const std::function<bool(std::string_view glyph)>& painted) const {

@@ -81,6 +81,10 @@ class CommandSet {
     void placeMenus(const CommandLayout& layout);
     void placeToolBar(const CommandLayout& layout);
     void placeTray(const CommandLayout& layout);
+    std::vector<const CommandDeclaration*> placeList(
+        const CommandLayout& layout, const std::vector<std::string_view>& order,
+        const std::function<bool(const CommandDeclaration&)>& takes, const std::string& where,
+        std::ptrdiff_t before) const;
 
     std::vector<CommandDeclaration> declared_;
     std::vector<Menu> menus_;

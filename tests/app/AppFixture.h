@@ -5,26 +5,25 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "app/Project1.h"
 #include "app/Unit1.h"
 #include "platform/Conversions.h"
-#include "support/FakeServices.h"
 #include "support/TempWorkDir.h"
+#include "support/WholeProgram.h"
 
 namespace zeadc::test {
 
-class AppFixture : public ::testing::Test, public FakeServices {
+class AppFixture : public ::testing::Test, public WholeProgram {
   protected:
     AppFixture() { setDecimalSeparator(','); }
+    // The program ends before its working directory does.
+    ~AppFixture() override { project.reset(); }
 
     // Builds the program; the settings file, if any, must be in place first.
     Project1& start() {
-        project = std::make_unique<Project1>(services);
-        dispatcher.runEvent([this] { project->create(); });
-        project->window<TForm1>().setChartPanelSize(1775, 265);
-        return *project;
+        Project1& p = WholeProgram::start();
+        p.window<TForm1>().setChartPanelSize(1775, 265);
+        return p;
     }
     // Runs a handler the way the front end does: errors become boxes.
     void run(const std::function<void()>& handler) { dispatcher.runEvent(handler); }
@@ -33,7 +32,6 @@ class AppFixture : public ::testing::Test, public FakeServices {
     }
 
     TempWorkDir dir;
-    std::unique_ptr<Project1> project;
 };
 
 }  // namespace zeadc::test

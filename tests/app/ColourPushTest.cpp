@@ -83,7 +83,7 @@ std::vector<Shown> colourTable() {
 }
 
 // Windows that show none of the shared colours.
-const std::set<std::string> kNoSharedColour = {"Form4", "Form9", "FormFX"};
+const std::set<std::string> kNoSharedColour = {"Form4", "Form9", "FormFX", "FormHistory"};
 
 std::set<Shown> declaredBy(Window& w) {
     ColourUses uses;

@@ -19,6 +19,22 @@ status=0
 [ "$status" -eq 2 ] || fail "an unknown option ended with $status"
 grep -q "неизвестный параметр" "$tmp/err" || fail "unknown option: $(cat "$tmp/err")"
 
+# The export for scripts runs without any display.
+grep -q "^  --export-csv ФАЙЛ" <<<"$("$app" --help)" || fail "--help does not tell the export"
+printf '%s\r\n' "$(printf ' %.0s' {1..99})" x 15.03.08 x x x \
+  "$(printf '~%.0s' {1..122})" \
+  "00:00:01 | 1,0000 | 1,0000 | 1,0000 | 1,0000 | 1,0000 | 0 | 0 | 0 | 0 | 0 | 1 | 2,0000 | 2,0000 | 2,0000 | 2,0000 | 2,0000" \
+  "$(printf '~%.0s' {1..122})" | iconv -f UTF-8 -t CP1251 >"$tmp/day.txt"
+out="$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$app" --export-csv "$tmp/day.txt" \
+  --preset analysis 2>"$tmp/err")" || fail "--export-csv exit status $?: $(cat "$tmp/err")"
+grep -q "^2008-03-15T00:00:01.000[+-][0-9:]*,1,1.0000,1.0000,1.0000,1.0000,1.0000,0,0,0,0,0,1,2.0000," \
+  <<<"$out" || fail "--export-csv: $out"
+status=0
+env -u DISPLAY "$app" --export-csv "$tmp/none.txt" 2>"$tmp/err" >/dev/null || status=$?
+[ "$status" -eq 1 ] || fail "--export-csv of a missing file ended with $status"
+grep -q "^zeadc: Не удаётся открыть файл" "$tmp/err" || fail "missing file: $(cat "$tmp/err")"
+rm -f "$tmp/day.txt"
+
 # No display at all, and a display number that no server holds.
 n=400
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done

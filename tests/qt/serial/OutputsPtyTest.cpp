@@ -14,12 +14,10 @@
 #include "platform/Conversions.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
-#include "support/Fakes.h"
-#include "support/PictureFakes.h"
 #include "support/QtEventLoop.h"
-#include "support/RecordingCanvas.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempWorkDir.h"
+#include "support/WholeProgram.h"
 
 namespace zeadc {
 namespace {
@@ -44,22 +42,14 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     SimulatorProcess sim(ZEADC_SIM_PATH,
                          {"--wave", "1=ramp:2", "--wave", "2=const:0", "--wave", "3=const:0",
                           "--wave", "4=const:0", "--wave", "5=const:0"});
-    test::RecordingBoxes boxView;
-    MessageBoxes boxes(boxView);
-    EventDispatcher dispatcher(boxes);
-    QtTimerEngine timers(dispatcher);
+    test::WholeProgram program;
+    QtTimerEngine timers(program.dispatcher);
     QtSerialPort port({sim.folder()});
-    FixedDesktop desktop;
     SystemClock clock;
-    test::RecordingSpeaker speaker;
-    test::RecordingCanvas canvas;
-    test::FakeShell shell;
-    test::ScriptedPicker picker;
-    test::ScriptedFonts fonts;
-    test::FakePictureServices pictures;
-    Project1 p(Services{port, timers, desktop, clock, speaker, canvas, shell, dispatcher, picker,
-                        fonts, pictures.services});
-    dispatcher.runEvent([&] { p.create(); });
+    const test::ProgramEnd end{program};
+    Project1& p = program.start({.port = &port, .timers = &timers, .clock = &clock});
+    EventDispatcher& dispatcher = program.dispatcher;
+    test::RecordingBoxes& boxView = program.boxView;
 
     p.window<TForm10>().OnEdit[0].setText("5");
     p.window<TForm10>().OffEdit[0].setText("3");

@@ -26,6 +26,7 @@
 #include "support/QtEventLoop.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempWorkDir.h"
+#include "support/WholeProgram.h"
 #include "support/WindowHarness.h"
 
 namespace zeadc {
@@ -279,13 +280,13 @@ TEST_F(SerialPty, HangUpMidPollClosesThePortReportsOnceAndGoesIdle) {
 
 // The whole program on the simulator's port, its events through the dispatcher as the
 // front end runs them.
-struct ProgramOnPort {
-    ProgramOnPort(QtSerialPort& port, QTimerEngine& engine)
-        : project(Services{port, engine, desktop, clock, speaker, canvas, shell, dispatcher, picker,
-                           fonts, pictures.services}) {
-        engine.run = [this](const std::function<void()>& f) { dispatcher.runTimer(f); };
-        dispatcher.runEvent([&] { project.create(); });
-    }
+struct ProgramOnPort : test::WholeProgram {
+    // The timers run through the dispatcher from before the program's creation on.
+    ProgramOnPort(QtSerialPort& realPort, QTimerEngine& engine)
+        : project([&]() -> Project1& {
+              engine.run = [this](const std::function<void()>& f) { dispatcher.runTimer(f); };
+              return start({.port = &realPort, .timers = &engine});
+          }()) {}
     void openAndStart(const std::string& path, int baudIndex) {
         project.window<TForm2>().ComboBox1.setText(path);
         project.window<TForm2>().ComboBox2.setItemIndex(baudIndex);
@@ -293,18 +294,7 @@ struct ProgramOnPort {
         dispatcher.runEvent([&] { project.window<TForm1>().N2Click(); });
     }
 
-    test::RecordingBoxes boxView;
-    MessageBoxes boxes{boxView};
-    EventDispatcher dispatcher{boxes};
-    FixedDesktop desktop{{1920, 1080}};
-    FixedClock clock{test::at(2007, 1, 1)};
-    test::RecordingSpeaker speaker;
-    test::RecordingCanvas canvas;
-    test::FakeShell shell;
-    test::ScriptedPicker picker;
-    test::ScriptedFonts fonts;
-    test::FakePictureServices pictures;
-    Project1 project;
+    Project1& project;
 };
 
 // The whole program on this port: the adapter is pulled while measuring (the simulator
@@ -472,7 +462,14 @@ TEST_F(SerialPty, AnAdapterThatComesBackUnderAnotherNameIsOpenedByItsStableName)
     fs::remove(stable);
     ASSERT_TRUE(waitFor([&] { return p.window<TForm2>().reconnecting(); }));
     SimulatorProcess other(ZEADC_SIM_PATH, {});
-    keepRunning(4 * kReconnectIntervalMs);
+    // Counted tries, not a stretch of time: a busy machine makes fewer of them in one.
+    int triesWhileOther = 0;
+    auto tryReconnect = p.window<TForm2>().ReconnectTimer.onTimer;
+    p.window<TForm2>().ReconnectTimer.onTimer = [&] {
+        ++triesWhileOther;
+        tryReconnect();
+    };
+    ASSERT_TRUE(waitFor([&] { return triesWhileOther >= 4 || port->isOpen(); }));
     EXPECT_FALSE(port->isOpen());
     EXPECT_TRUE(other.log().empty()) << "the other device was written to";
 
