@@ -8,6 +8,7 @@
 #include <mosquitto.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,14 +109,18 @@ class MosquittoBroker {
     void start() {
         pid_ = ::fork();
         if (pid_ == 0) {
+            // A test that dies (a sanitizer's halt, a kill) takes its broker with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             const std::string conf = (folder_ / "mosquitto.conf").string();
             // Its warnings go to its log; the test's output stays the test's.
             if (std::FILE* null = std::freopen("/dev/null", "w", stderr)) (void)null;
             ::execlp("mosquitto", "mosquitto", "-c", conf.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        if (!eventually([this] { return canConnect(port_); }))
+        if (!eventually([this] { return canConnect(port_); })) {
+            stop();
             throw std::runtime_error("the broker did not start:\n" + logText());
+        }
     }
     void stop() {
         if (pid_ <= 0) return;
