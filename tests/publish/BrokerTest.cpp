@@ -290,7 +290,9 @@ TEST(BrokerPublish, BackOffDoublesUpToTheLongestWithJitter) {
 struct Certificates {
     explicit Certificates(const std::filesystem::path& folder) : dir(folder) {
         const std::string d = dir.string();
-        auto ok = [](const std::string& c) { return test::run(c + " >/dev/null 2>&1") == 0; };
+        auto ok = [](const std::string& c) {
+            return test::run("{ " + c + "; } >/dev/null 2>&1") == 0;
+        };
         made = ok("cd '" + d +
                   "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt "
                   "-days 2 -subj /CN=zeadc-test-ca") &&
@@ -303,7 +305,11 @@ struct Certificates {
                   "-days 2 -extfile ext.cnf") &&
                ok("cd '" + d +
                   "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out "
-                  "other.crt -days 2 -subj /CN=someone-else");
+                  "other.crt -days 2 -subj /CN=someone-else") &&
+               ok("cd '" + d +
+                  "' && openssl req -newkey rsa:2048 -nodes -keyout client.key -out client.csr "
+                  "-subj /CN=bench && openssl x509 -req -in client.csr -CA ca.crt -CAkey ca.key "
+                  "-CAcreateserial -out client.crt -days 2");
     }
     std::string file(const char* name) const { return (dir / name).string(); }
     std::filesystem::path dir;
@@ -343,6 +349,34 @@ TEST(BrokerPublish, TlsWithACertificateTheCaSignedAndNotOtherwise) {
     Bench missing(s);
     ASSERT_TRUE(eventually(
         [&] { return missing.publisher.status().session.failure == BrokerFailure::Files; }));
+}
+
+TEST(BrokerPublish, TlsWithAClientCertificateWhereTheBrokerAsksForOne) {
+    TempWorkDir dir;
+    Certificates certs(dir.path());
+    ASSERT_TRUE(certs.made);
+    MosquittoBroker::Options o;
+    o.cafile = certs.file("ca.crt");
+    o.certfile = certs.file("server.crt");
+    o.keyfile = certs.file("server.key");
+    o.requireCertificate = true;
+    MosquittoBroker broker(o);
+    Subscriber sub(broker.port(), "zeadc/#", "tls-sub", certs.file("ca.crt"),
+                   certs.file("client.crt"), certs.file("client.key"));
+    MqttSettings s = settingsFor(broker.port(), "signed");
+    s.tls = true;
+    s.ca = certs.file("ca.crt");
+    {
+        Bench without(s);
+        ASSERT_TRUE(eventually([&] { return without.publisher.status().session.failures > 0; }));
+        EXPECT_FALSE(without.connected());
+    }
+    s.cert = certs.file("client.crt");
+    s.key = certs.file("client.key");
+    Bench with(s);
+    ASSERT_TRUE(eventually([&] { return with.connected(); }));
+    with.rows(1, 5);
+    ASSERT_TRUE(eventually([&] { return sub.count("zeadc/signed/row") == 5; }));
 }
 
 TEST(BrokerPublish, UnresolvableAndRefusedHostsNeverHoldTheTicks) {

@@ -72,6 +72,7 @@ class MosquittoBroker {
         std::string user, password;             // a password file when given
         std::string cafile, certfile, keyfile;  // a TLS listener when given
         bool persistence = false;
+        bool requireCertificate = false;  // clients must show one the CA signed
     };
 
     MosquittoBroker() : MosquittoBroker(Options()) {}
@@ -152,7 +153,9 @@ class MosquittoBroker {
         }
         if (!options_.cafile.empty())
             conf << "cafile " << options_.cafile << "\ncertfile " << options_.certfile
-                 << "\nkeyfile " << options_.keyfile << "\n";
+                 << "\nkeyfile " << options_.keyfile << "\n"
+                 << "require_certificate " << (options_.requireCertificate ? "true" : "false")
+                 << "\n";
     }
 
     Options options_;
@@ -171,12 +174,15 @@ struct Received {
 class Subscriber {
   public:
     explicit Subscriber(int port, std::string filter = "zeadc/#", std::string id = "test-sub",
-                        const std::string& cafile = {})
+                        const std::string& cafile = {}, const std::string& certfile = {},
+                        const std::string& keyfile = {})
         : filter_(std::move(filter)) {
         mosquitto_lib_init();
         mosq_ = mosquitto_new(id.c_str(), false, this);
         if (!cafile.empty())
-            mosquitto_tls_set(mosq_, cafile.c_str(), nullptr, nullptr, nullptr, nullptr);
+            mosquitto_tls_set(mosq_, cafile.c_str(), nullptr,
+                              certfile.empty() ? nullptr : certfile.c_str(),
+                              keyfile.empty() ? nullptr : keyfile.c_str(), nullptr);
         mosquitto_reconnect_delay_set(mosq_, 1, 1, false);
         mosquitto_connect_callback_set(mosq_, [](mosquitto* m, void* self, int rc) {
             if (rc == 0) {
