@@ -131,6 +131,12 @@ void RadioButton::setChecked(bool c) {
     if (c && onClick) onClick();
 }
 
+void Memo::setLines(std::vector<std::string> lines) {
+    if (lines == lines_) return;
+    lines_ = std::move(lines);
+    changed();
+}
+
 void ComboBox::setItems(std::vector<std::string> items) {
     items_ = std::move(items);
     itemHints_.clear();

@@ -340,6 +340,8 @@ class Memo : public Control {
     }
     std::vector<std::string>& lines() { return lines_; }
     const std::vector<std::string>& lines() const { return lines_; }
+    // New lines, told to the view.
+    void setLines(std::vector<std::string> lines);
 
   private:
     std::vector<std::string> lines_;

@@ -497,8 +497,13 @@ class ImageView final : public ControlView {
 
 class MemoView final : public ControlView {
   public:
+    // The program's lines, for reading: what is typed there would reach no model.
     MemoView(Memo& memo, QWidget* parent)
-        : ControlView(memo, new QPlainTextEdit(parent)), memo_(memo) {}
+        : ControlView(memo, new QPlainTextEdit(parent)), memo_(memo) {
+        auto* t = static_cast<QPlainTextEdit*>(widget());
+        t->setReadOnly(true);
+        t->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
 
   private:
     void syncKind() override {
