@@ -312,6 +312,15 @@ struct Certificates {
                   "-CAcreateserial -out client.crt -days 2");
     }
     std::string file(const char* name) const { return (dir / name).string(); }
+    // A broker on TLS with the certificate the CA signed.
+    MosquittoBroker::Options broker(bool requireClientCertificate = false) const {
+        MosquittoBroker::Options o;
+        o.cafile = file("ca.crt");
+        o.certfile = file("server.crt");
+        o.keyfile = file("server.key");
+        o.requireCertificate = requireClientCertificate;
+        return o;
+    }
     std::filesystem::path dir;
     bool made = false;
 };
@@ -320,11 +329,7 @@ TEST(BrokerPublish, TlsWithACertificateTheCaSignedAndNotOtherwise) {
     TempWorkDir dir;
     Certificates certs(dir.path());
     ASSERT_TRUE(certs.made);
-    MosquittoBroker::Options o;
-    o.cafile = certs.file("ca.crt");
-    o.certfile = certs.file("server.crt");
-    o.keyfile = certs.file("server.key");
-    MosquittoBroker broker(o);
+    MosquittoBroker broker(certs.broker());
     // The subscriber reads through the broker's TLS listener with the same CA.
     Subscriber sub(broker.port(), "zeadc/#", "tls-sub", certs.file("ca.crt"));
     MqttSettings s = settingsFor(broker.port(), "secure");
@@ -355,12 +360,7 @@ TEST(BrokerPublish, TlsWithAClientCertificateWhereTheBrokerAsksForOne) {
     TempWorkDir dir;
     Certificates certs(dir.path());
     ASSERT_TRUE(certs.made);
-    MosquittoBroker::Options o;
-    o.cafile = certs.file("ca.crt");
-    o.certfile = certs.file("server.crt");
-    o.keyfile = certs.file("server.key");
-    o.requireCertificate = true;
-    MosquittoBroker broker(o);
+    MosquittoBroker broker(certs.broker(true));
     Subscriber sub(broker.port(), "zeadc/#", "tls-sub", certs.file("ca.crt"),
                    certs.file("client.crt"), certs.file("client.key"));
     MqttSettings s = settingsFor(broker.port(), "signed");
