@@ -4,9 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "AppFixture.h"
+#include "alarms/Unit8.h"
 #include "app/Unit1.h"
+#include "device/DeviceLink.h"
 #include "publish/MqttSettings.h"
 #include "publish/UnitMqtt.h"
+#include "settings/Unit7.h"
 #include "support/MosquittoBroker.h"
 
 namespace zeadc::test {
@@ -72,6 +75,43 @@ TEST_F(PublishWiring, EveryTickOfAnEmulationGoesToTheBrokerWithTheMeta) {
     struct stat st {};
     ::stat(kMqttSettingsFileName, &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(PublishWiring, BandsTheLinkAndTheMetaGoAsTheyChange) {
+    MosquittoBroker broker;
+    Subscriber sub(broker.port());
+    sideFile("enabled = 1\nhost = 127.0.0.1\nport = " + std::to_string(broker.port()) +
+             "\nbench = events\n");
+    Project1& p = start();
+    auto& mqtt = p.window<TFormMqtt>();
+    auto& alarms = p.window<TForm8>();
+    ASSERT_TRUE(advanceUntil(p, [&] { return mqtt.publisher().status().session.connected; }));
+    for (auto& e : alarms.MinEdit) e.setText("-1000");
+    for (auto& e : alarms.MaxEdit) e.setText("1000");
+    run([&] { p.window<TForm1>().N23Click(); });
+    scheduler.advance(TFormMqtt::kStatusIntervalMs);  // where each channel stands
+    alarms.MaxEdit[1].setText("-999");                // channel 2 is now above its band
+    scheduler.advance(TFormMqtt::kStatusIntervalMs);
+    alarms.MaxEdit[1].setText("1000");  // and back
+    scheduler.advance(TFormMqtt::kStatusIntervalMs);
+    p.window<TForm7>().UnitText(3).setText("кПа");
+    scheduler.advance(TFormMqtt::kStatusIntervalMs);
+    run([&] { p.window<TForm1>().N23Click(); });
+    p.link.setStatus(kStatusNoLink);
+    p.link.setStatus(kStatusPortOn);
+
+    ASSERT_TRUE(eventually([&] { return sub.count("zeadc/events/alarm") == 4; }));
+    std::vector<std::string> events;
+    for (const auto& r : sub.on("zeadc/events/alarm")) {
+        const Json j = Json::parse(r.payload);
+        events.push_back(j["event"].get<std::string>() +
+                         (j.contains("channel") ? std::to_string(j["channel"].get<int>()) : ""));
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"above2", "normal2", "linkLost", "linkBack"}));
+    ASSERT_TRUE(eventually([&] {
+        const auto metas = sub.on("zeadc/events/meta");
+        return !metas.empty() && Json::parse(metas.back().payload)["channels"][2]["unit"] == "кПа";
+    }));
 }
 
 TEST_F(PublishWiring, AnUnknownHostIsSaidInOneBoxWhileTheTicksGoOn) {
