@@ -136,6 +136,10 @@ class Edit : public Control {
     void typeText(std::string text);
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool r) { readOnly_ = r; }
+    // A password field: the screen shows a mark for each character, and nothing can be
+    // copied out of it.
+    bool masked() const { return masked_; }
+    void setMasked(bool m) { masked_ = m; }
     std::function<void()> onChange;
     // A key released while the field has the focus (auto-repeat excluded).
     std::function<void()> onKeyUp;
@@ -146,6 +150,7 @@ class Edit : public Control {
     std::string text_;
     bool readOnly_ = false;
     bool showsEnd_ = false;
+    bool masked_ = false;
 };
 
 class Label : public Control {

@@ -141,6 +141,8 @@ class EditView final : public ControlView {
             e->setCursorPosition(edit_.showsEnd() ? static_cast<int>(text.size()) : 0);
         }
         if (e->isReadOnly() != edit_.readOnly()) e->setReadOnly(edit_.readOnly());
+        const auto echo = edit_.masked() ? QLineEdit::Password : QLineEdit::Normal;
+        if (e->echoMode() != echo) e->setEchoMode(echo);
         showFontColour(e, edit_.fontColor(), {QPalette::Text});
         showBackground(e, edit_, {QPalette::Base});
     }
