@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -229,6 +230,27 @@ TEST_F(IndicatorViews, HidingAHostLeavesItsGuestsFloatingWhereTheyAre) {
     app->dispatcher().runEvent([&] { form(5).show(); });
     EXPECT_EQ(guest.host(), &host);
     EXPECT_TRUE(guest.isVisible());
+}
+
+// The strip's own button hides the window as the toggle does; a double click on a docked
+// one's strip floats it a little below and right of where it stood.
+TEST_F(IndicatorViews, TheStripsButtonHidesAndItsDoubleClickFloats) {
+    IndicatorView& host = shown(1, 100, 400);
+    IndicatorView& guest = shown(2, 700, 400);
+    guest.dockInto(host);
+    QApplication::processEvents();
+    const QPoint where = guest.mapToGlobal(QPoint(0, 0));
+    QTest::mouseDClick(guest.titleStrip(), Qt::LeftButton, {}, QPoint(6, 4));
+    EXPECT_EQ(guest.host(), nullptr);
+    EXPECT_TRUE(guest.isWindow());
+    EXPECT_EQ(guest.pos(), where + QPoint(16, 16));
+    EXPECT_EQ(form(2).left(), guest.x());
+
+    auto* button = guest.titleStrip()->findChild<QToolButton*>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(form(2).visible());
+    EXPECT_FALSE(guest.isVisible());
 }
 
 TEST_F(IndicatorViews, TheCloseBoxHidesTheWindowAsTheToggleDoes) {
