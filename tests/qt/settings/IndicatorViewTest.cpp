@@ -53,6 +53,12 @@ class IndicatorViews : public test::QtAppTest {
     int paintsOf(const IndicatorView& v) const { return readings_.at(&v)->paints.count(); }
     // A new size of the reading is what lays its window out anew.
     int layoutsOf(const IndicatorView& v) const { return readings_.at(&v)->sizes.count(); }
+    // Docks the guest into the host; where it stands on the screen then.
+    QPoint docked(IndicatorView& guest, IndicatorView& host) {
+        guest.dockInto(host);
+        QApplication::processEvents();
+        return guest.mapToGlobal(QPoint(0, 0));
+    }
     // Drags an indicator by its title strip to a point on the screen and lets go there.
     void dragTo(IndicatorView& v, const QPoint& global) {
         QWidget* strip = v.titleStrip();
@@ -213,9 +219,7 @@ TEST_F(IndicatorViews, DragOntoAnotherDocksAndDragOutFloatsAgain) {
 TEST_F(IndicatorViews, HidingAHostLeavesItsGuestsFloatingWhereTheyAre) {
     IndicatorView& host = shown(4, 100, 400);
     IndicatorView& guest = shown(5, 700, 400);
-    guest.dockInto(host);
-    QApplication::processEvents();
-    const QPoint where = guest.mapToGlobal(QPoint(0, 0));
+    const QPoint where = docked(guest, host);
     app->dispatcher().runEvent([&] { form(4).hide(); });
     EXPECT_FALSE(host.isVisible());
     EXPECT_TRUE(guest.isWindow());
@@ -237,9 +241,7 @@ TEST_F(IndicatorViews, HidingAHostLeavesItsGuestsFloatingWhereTheyAre) {
 TEST_F(IndicatorViews, TheStripsButtonHidesAndItsDoubleClickFloats) {
     IndicatorView& host = shown(1, 100, 400);
     IndicatorView& guest = shown(2, 700, 400);
-    guest.dockInto(host);
-    QApplication::processEvents();
-    const QPoint where = guest.mapToGlobal(QPoint(0, 0));
+    const QPoint where = docked(guest, host);
     QTest::mouseDClick(guest.titleStrip(), Qt::LeftButton, {}, QPoint(6, 4));
     EXPECT_EQ(guest.host(), nullptr);
     EXPECT_TRUE(guest.isWindow());
