@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps x11-utils xdotool libx11-dev imagemagick fonts-liberation fonts-dejavu-core
   socat
+  openbox trayer weston xwayland qt6-wayland
   desktop-file-utils man-db dpkg-dev lintian udev
 )
 

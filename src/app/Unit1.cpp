@@ -26,11 +26,6 @@ constexpr int kToolBarHeight = 57;
 constexpr int kStatusBarHeight = 19;
 constexpr int kFieldPanelWidth = 145;
 
-// Windows' tray callback mouse messages.
-constexpr int kLeftButtonUp = 514;
-constexpr int kLeftDoubleClick = 515;
-constexpr int kRightButtonUp = 517;
-
 }  // namespace
 
 std::string dateLine(const DateTime& today) {
@@ -237,7 +232,8 @@ void TForm1::layOutFieldPanel() {
 
 void TForm1::FormCreate(const SettingsRecord* stored) {
     const DesktopSize d = desktop_.size();
-    setBounds(0, 0, d.width, 387);
+    // The frame spans the desktop's width.
+    placeBy([this, d] { setBounds(0, 0, d.width - frame().left - frame().right, 387); });
     Image1.setBounds(0, 0, d.width, d.height);
     st_.RawCount = {};
     st_.LastCount = 0;
@@ -357,9 +353,9 @@ void TForm1::Ic(int type) {
 void TForm1::TrayCallback(int mouseMessage) {
     ShellView& shell = ctx_.services.shell;
     const auto [x, y] = shell.cursorPos();
-    if (mouseMessage == kLeftButtonUp || mouseMessage == kLeftDoubleClick) {
+    if (mouseMessage == kTrayLeftButtonUp || mouseMessage == kTrayLeftDoubleClick) {
         razvern();
-    } else if (mouseMessage == kRightButtonUp) {
+    } else if (mouseMessage == kTrayRightButtonUp) {
         shell.bringToFront();
         shell.popupTrayMenu(x, y);
     }

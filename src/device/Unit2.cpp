@@ -122,12 +122,21 @@ void TForm2::tryReconnect() {
         return;
     }
     stopReconnecting();
-    if (stableName_.empty()) stableName_ = port_.stableName(port_.port());
+    if (stableName_.empty()) stableName_ = stableNameOfOpenPort();
     portOpened();
     setLinkStatus(kStatusPortOn);
     // Resumed only when the operator has not chosen otherwise meanwhile.
     const bool idle = !main_->measureTimer().enabled() && !main_->emulateTimer().enabled();
     if (std::exchange(resumeMeasuring_, false) && idle) main_->N2Click();
+}
+
+// Adapters of one kind that report no serial number share one stable name, which the system
+// gives to whichever was plugged in last: followed, it could lead to another instrument.
+std::string TForm2::stableNameOfOpenPort() {
+    const PortDevice device = port_.device(port_.port());
+    const bool known = !device.maker.empty() || !device.product.empty();
+    if (known && device.serialNumber.empty()) return {};
+    return port_.stableName(port_.port());
 }
 
 // A device with a stable name is looked for by it, under whatever plain name it has now:
@@ -238,7 +247,7 @@ void TForm2::Button2Click() {
     if (!port_.isOpen()) port_.setPort(ComboBox1.text());
     port_.setBaudIndex(baudIndex);
     port_.open();
-    stableName_ = port_.stableName(port_.port());
+    stableName_ = stableNameOfOpenPort();
     portOpened();
 }
 

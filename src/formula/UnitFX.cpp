@@ -179,7 +179,10 @@ void TFormFX::FormCreate() {
     setSizeLimits(kNarrowWidth, kHeight, kNarrowWidth, kHeight);
     setSize(kNarrowWidth, kHeight);
     const DesktopSize screen = ctx_.services.desktop.size();
-    setPosition((screen.width - kNarrowWidth) / 2, (screen.height - kHeight) / 2);
+    // Its frame centred on the desktop.
+    placeBy([this, screen] {
+        setPosition((screen.width - outerWidth()) / 2, (screen.height - outerHeight()) / 2);
+    });
     st_.FormulasChecked = 1;
     copyResultsToState();
     formulaLines_.clear();

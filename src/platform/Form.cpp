@@ -56,10 +56,27 @@ void Form::hide() {
     changed();
 }
 
+void Form::setFrame(const FrameMargins& frame, bool settled) {
+    if (frame != frame_) {
+        frame_ = frame;
+        placeAgain();
+        frameObservers_.notify();
+    }
+    if (settled) placement_ = nullptr;
+}
+
+void Form::placeBy(std::function<void()> rule) {
+    placement_ = std::move(rule);
+    placeAgain();
+}
+
 void Form::placeLowCentre(int desktopWidth, int desktopHeight) {
-    const int top = desktopHeight - height_ - 60;
-    const auto left = roundHalfEven(static_cast<long double>(desktopWidth - width_) / 2.0L);
-    setPosition(static_cast<int>(left), top);
+    placeBy([this, desktopWidth, desktopHeight] {
+        const int top = desktopHeight - outerHeight() - 60;
+        const auto left =
+            roundHalfEven(static_cast<long double>(desktopWidth - outerWidth()) / 2.0L);
+        setPosition(static_cast<int>(left), top);
+    });
 }
 
 Control* Form::findControl(const std::string& name) const {

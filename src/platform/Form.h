@@ -16,6 +16,12 @@ namespace zeadc {
 
 enum class BorderStyle { Sizeable, Single, ToolWindow, SizeToolWin };
 
+// What the window manager draws around a window (title bar and borders), in pixels.
+struct FrameMargins {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const FrameMargins&) const = default;
+};
+
 class Form {
   public:
     Form(std::string name, std::string caption)
@@ -36,6 +42,20 @@ class Form {
     void setSize(int width, int height) { setBounds(left_, top_, width, height); }
     void setPosition(int left, int top) { setBounds(left, top, width_, height_); }
     // Client area, as the window system reports it after a resize.
+    // The window with its frame, which the placement rules measure: left and top are the
+    // frame's already; the frame is nothing until the view learns it from the desktop.
+    const FrameMargins& frame() const { return frame_; }
+    int outerWidth() const { return width_ + frame_.left + frame_.right; }
+    int outerHeight() const { return height_ + frame_.top + frame_.bottom; }
+    // Told by the view. `settled`: the frame drawn around this window once shown, after
+    // which its placement stays where it is.
+    void setFrame(const FrameMargins& frame, bool settled);
+    // Places the window by `rule` now, and again each time its frame or what the rule
+    // measures becomes known, until its own frame has settled.
+    void placeBy(std::function<void()> rule);
+    void placeAgain() {
+        if (placement_) placement_();
+    }
     int clientWidth() const { return clientWidth_; }
     int clientHeight() const { return clientHeight_; }
     void setClientSize(int w, int h) { clientWidth_ = w, clientHeight_ = h; }
@@ -67,8 +87,8 @@ class Form {
     Control* activeControl() const { return activeControl_; }
     void setActiveControl(Control* c) { activeControl_ = c; }
 
-    // Places the window as the settings windows do: above the bottom of the desktop
-    // by 60 pixels, centred horizontally (halves to even).
+    // Places the window as the settings windows do: its frame above the bottom of the
+    // desktop by 60 pixels, centred horizontally (halves to even).
     void placeLowCentre(int desktopWidth, int desktopHeight);
 
     const std::vector<Control*>& controls() const { return controls_; }
@@ -76,6 +96,10 @@ class Form {
 
     using Observer = std::function<void()>;
     [[nodiscard]] Subscription subscribe(Observer o) { return observers_.add(std::move(o)); }
+    // Told when the frame changed, after the window was placed again.
+    [[nodiscard]] Subscription subscribeFrame(Observer o) {
+        return frameObservers_.add(std::move(o));
+    }
 
     // Run by the view when the operator closes the window with its close box.
     std::function<void()> onClose;
@@ -97,6 +121,8 @@ class Form {
     std::string caption_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     int clientWidth_ = 0, clientHeight_ = 0;
+    FrameMargins frame_;
+    std::function<void()> placement_;
     int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
     Color color_ = clBtnFace;
     bool visible_ = false;
@@ -107,6 +133,7 @@ class Form {
     Control* activeControl_ = nullptr;
     std::vector<Control*> controls_;
     ObserverList observers_;
+    ObserverList frameObservers_;
 };
 
 }  // namespace zeadc

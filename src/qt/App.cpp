@@ -32,26 +32,19 @@ DesktopSize QtDesktop::size() const {
     return {screen->size().width(), screen->size().height()};
 }
 
+QtShell::QtShell()
+    : tray_([this](int mouseMessage) {
+          if (onTrayMessage) onTrayMessage(mouseMessage);
+      }) {}
+
 QtShell::~QtShell() = default;
 
 bool QtShell::showTrayIcon(bool on) {
-    if (!on) {
-        if (tray_) tray_->hide();
-        return true;
-    }
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
-    if (!tray_) {
-        tray_ = std::make_unique<QSystemTrayIcon>(applicationIcon());
-        tray_->setToolTip(QString::fromUtf8(kMainCaption));
-        connect(tray_.get(), &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (!onTrayMessage) return;
-                    if (reason == QSystemTrayIcon::Trigger) onTrayMessage(514);
-                    if (reason == QSystemTrayIcon::DoubleClick) onTrayMessage(515);
-                    if (reason == QSystemTrayIcon::Context) onTrayMessage(517);
-                });
-    }
-    tray_->show();
+    // Every desktop has a way back: a tray host's icon, or the stand-in where none runs.
+    if (on)
+        tray_.show();
+    else
+        tray_.hide();
     return true;
 }
 
@@ -125,6 +118,7 @@ App::App()
     buildViews();
     buildMenus();
     shell_.setMainWindow(&mainView());
+    stacking_ = std::make_unique<WindowStacking>(mainView());
     pictureDialogs_.setParent(&mainView());
     printer_.setParent(&mainView());
     shell_.onTrayMessage = [this](int message) {

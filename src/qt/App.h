@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <memory>
 
 #include "app/Project1.h"
@@ -26,7 +25,9 @@
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
 #include "qt/QtTranslations.h"
+#include "qt/QtTray.h"
 #include "qt/TerminationSignals.h"
+#include "qt/WindowStacking.h"
 #include "window/ShellView.h"
 
 #include <QMenu>
@@ -44,7 +45,7 @@ class QtDesktop final : public Desktop {
 class QtShell final : public QObject, public ShellView {
     Q_OBJECT
   public:
-    QtShell() = default;
+    QtShell();
     ~QtShell() override;
     void setMainWindow(QWidget* w) { main_ = w; }
     void setTrayMenu(QMenu* menu) { trayMenu_ = menu; }
@@ -60,11 +61,12 @@ class QtShell final : public QObject, public ShellView {
     // The program has been told to end (its exit went through).
     bool quitRequested() const { return quitRequested_; }
     std::pair<int, int> cursorPos() const override;
+    const QtTray& tray() const { return tray_; }
 
   private:
     QPointer<QWidget> main_;
     QMenu* trayMenu_ = nullptr;
-    std::unique_ptr<QSystemTrayIcon> tray_;
+    QtTray tray_;
     std::unique_ptr<QTextBrowser> help_;
     bool quitRequested_ = false;
 };
@@ -128,6 +130,7 @@ class App {
     std::unique_ptr<QMenu> trayMenu_;
     std::string lastHint_;
     std::unique_ptr<TerminationSignals> signals_;
+    std::unique_ptr<WindowStacking> stacking_;
     bool exiting_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <utility>
 
 #include "qt/QtFonts.h"
@@ -176,12 +177,28 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
 void FormView::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (!syncingForm_ && isVisible()) form_.setPosition(x(), y());
+    reportFrame();
 }
 
 void FormView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!syncingForm_ && isVisible()) form_.setSize(width(), height());
     form_.setClientSize(content_->width(), content_->height());
+    reportFrame();
+}
+
+void FormView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    reportFrame();
+}
+
+void FormView::reportFrame() {
+    // A window manager frames the window as it maps it, and the frame comes with the moves
+    // and resizes it sends then; without one the frame stays nothing.
+    const QWindow* handle = windowHandle();
+    if (!handle || !isVisible() || syncingForm_) return;
+    const QMargins m = handle->frameMargins();
+    form_.setFrame({m.left(), m.top(), m.right(), m.bottom()}, !m.isNull());
 }
 
 void FormView::closeEvent(QCloseEvent* event) {

@@ -46,6 +46,7 @@ class FormView : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     // What the window keeps of a control it shows: when its widget was last brought up to
@@ -64,6 +65,7 @@ class FormView : public QWidget {
     void syncControl(Control& control, QWidget* widget);
     void syncForm();
     void layOutAligned();
+    void reportFrame();
     void run(const std::function<void()>& handler) { dispatcher_.runEvent(handler); }
 
     Form& form_;

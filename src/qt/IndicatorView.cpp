@@ -121,8 +121,13 @@ void IndicatorView::syncForm() {
     if (form_.visible()) {
         // Shown as it stands now, not a frame later.
         if (frames_->requested()) applyLabel();
-        if (!isVisible()) show();
-        if (floating()) raise();
+        // Raised as it is shown only: an alarm's colour must not lift it over a dialog.
+        const bool showing = !isVisible();
+        if (showing) show();
+        if (floating() && showing) raise();
+        // Frameless: where it first shows is where it stays, whatever frame the main
+        // window is given afterwards.
+        form_.setFrame({}, true);
     } else if (isVisible() || !isHidden()) {
         if (floating()) releaseGuests();
         hide();

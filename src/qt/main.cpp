@@ -93,6 +93,19 @@ bool hasDisplay() {
     return false;
 }
 
+// Where both an X server and a Wayland compositor are offered, the program runs on X11
+// (XWayland under a Wayland desktop): Wayland lets no program place its windows, keep one
+// above the others or dock it. A platform the operator chose (QT_QPA_PLATFORM, -platform)
+// stands.
+void preferX11(int argc, char** argv) {
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    if (chosen && *chosen) return;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0) return;
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
 bool isHelp(const char* a) {
     return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
 }
@@ -146,6 +159,7 @@ int handleOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (const int status = handleOptions(argc, argv); status >= 0) return status;
     if (!hasDisplay()) noDisplay();
+    preferX11(argc, argv);
     zeadc::sendWindowsThroughTheSocket();
     previousHandler = qInstallMessageHandler(holdStartupMessage);
     QApplication application(argc, argv);

@@ -60,8 +60,11 @@ void TForm11::FormCreate() {
     f.pixelHeight = 0;
     f.size = indicatorFontSize(desktop.width);
     Label1.setFont(f);
-    const Form& main = main_->mainForm();
-    setPosition(indicatorLeft(desktop.width, channel_), main.top() + main.height());
+    // Under the main window's frame, which the desktop may tell only once it is shown.
+    Form& main = main_->mainForm();
+    const int left = indicatorLeft(desktop.width, channel_);
+    placeBy([this, &main, left] { setPosition(left, main.top() + main.outerHeight()); });
+    mainFrame_ = main.subscribeFrame([this] { placeAgain(); });
 }
 
 void TForm11::Label1Click() {

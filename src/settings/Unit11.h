@@ -62,6 +62,7 @@ class TForm11 : public FormWindow {
     const int channel_;
     Link<MainWindow> main_;
     Link<TForm7> readings_;
+    Subscription mainFrame_;
 };
 
 }  // namespace zeadc

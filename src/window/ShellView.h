@@ -7,6 +7,12 @@
 
 namespace zeadc {
 
+// The mouse messages of a click on the tray icon, numbered as Windows' tray callback
+// numbers them.
+inline constexpr int kTrayLeftButtonUp = 514;
+inline constexpr int kTrayLeftDoubleClick = 515;
+inline constexpr int kTrayRightButtonUp = 517;
+
 class ShellView {
   public:
     virtual ~ShellView() = default;

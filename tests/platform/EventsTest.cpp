@@ -228,6 +228,34 @@ TEST(Forms, PlacementLowAndCentredWithHalvesToEven) {
     EXPECT_EQ(f.width(), 214);
 }
 
+TEST(Forms, PlacementMeasuresTheFrameOnceKnownUntilItSettles) {
+    Form f("TForm8", "Настройка сигнализации");
+    f.setFixedSize(322, 260);
+    f.placeLowCentre(1280, 800);
+    EXPECT_EQ(f.left(), 479);  // (1280 - 322) / 2
+    EXPECT_EQ(f.top(), 800 - 260 - 60);
+    int told = 0;
+    const Subscription watch = f.subscribeFrame([&] { ++told; });
+    // A guess first, then the frame the window manager drew (odd width: 478.5 -> 478).
+    f.setFrame({4, 20, 3, 4}, false);
+    EXPECT_EQ(f.outerWidth(), 329);
+    EXPECT_EQ(f.outerHeight(), 284);
+    EXPECT_EQ(f.left(), 476);  // 951 / 2 = 475.5 -> 476
+    EXPECT_EQ(f.top(), 800 - 284 - 60);
+    f.setFrame({1, 20, 2, 4}, true);
+    EXPECT_EQ(f.left(), 478);  // 957 / 2 = 478.5 -> 478
+    EXPECT_EQ(f.top(), 800 - 284 - 60);
+    EXPECT_EQ(told, 2);
+    // Settled: the same frame again changes nothing; a moved window stays moved.
+    f.setFrame({1, 20, 2, 4}, true);
+    EXPECT_EQ(told, 2);
+    f.setPosition(10, 10);
+    f.setFrame({1, 30, 2, 4}, true);
+    EXPECT_EQ(f.left(), 10);
+    EXPECT_EQ(f.top(), 10);
+    EXPECT_EQ(f.outerHeight(), 294);
+}
+
 TEST(Dispatcher, RepeatLineAgreesInNumber) {
     const std::pair<int, const char*> cases[] = {
         {1, "повторилось 1 раз"},     {2, "повторилось 2 раза"},       {4, "повторилось 4 раза"},

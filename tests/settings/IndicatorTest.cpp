@@ -46,6 +46,25 @@ TEST_F(Indicators, ReadingSizeAndPlacesFollowTheDesktopWidth) {
     }
 }
 
+TEST_F(Indicators, StandUnderTheMainWindowsFrameThatSpansTheDesktop) {
+    desktop.set({1280, 800});
+    Project1& p = start();
+    TForm1& main = p.window<TForm1>();
+    // The window manager frames the main window once it is shown.
+    main.setFrame({1, 20, 1, 5}, true);
+    EXPECT_EQ(main.left(), 0);
+    EXPECT_EQ(main.top(), 0);
+    EXPECT_EQ(main.outerWidth(), 1280);
+    EXPECT_EQ(main.width(), 1278);
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(indicator(k).top(), 387 + 25) << k;
+    // Shown, an indicator stays where it first stood, whatever the main frame does then.
+    indicator(2).show();
+    indicator(2).setFrame({}, true);
+    main.setFrame({0, 30, 0, 0}, false);
+    EXPECT_EQ(indicator(2).top(), 412);
+    EXPECT_EQ(indicator(3).top(), 387 + 30);
+}
+
 TEST_F(Indicators, CreatedHiddenOnTopInTheirColours) {
     Project1& p = start();
     for (int k = 1; k <= 5; ++k) {

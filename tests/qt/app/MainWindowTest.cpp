@@ -5,11 +5,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <fstream>
 
+#include "alarms/Unit8.h"
 #include "app/Unit1.h"
 #include "platform/Conversions.h"
 #include "platform/Dispatcher.h"
@@ -113,6 +115,77 @@ TEST_F(MainWindowOnScreen, HelpOpensInAViewerAndAMissingFileIsReported) {
         if (auto* browser = qobject_cast<QTextBrowser*>(w))
             shown = shown || (browser->isVisible() && browser->toPlainText().contains("Справка"));
     EXPECT_TRUE(shown);
+}
+
+// Qt's offscreen platform has no tray host, as GNOME on Wayland or a bare window manager.
+TEST_F(MainWindowOnScreen, WithoutATrayHostAStandInBringsTheWindowBackAndIsExplainedOnce) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    TForm1& form = app->project().window<TForm1>();
+    FormView& view = app->mainView();
+    auto notices = [] {
+        std::vector<QMessageBox*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->text().contains(QString::fromUtf8("трея")))
+                shown.push_back(box);
+        return shown;
+    };
+    auto standIn = []() -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<TrayStandIn*>(w) && w->isVisible()) return w;
+        return nullptr;
+    };
+
+    app->dispatcher().runEvent([&] { form.N7Click(); });
+    EXPECT_FALSE(view.isVisible());
+    ASSERT_NE(standIn(), nullptr);
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_TRUE(notices()[0]->text().contains(QString::fromUtf8("правом нижнем углу")));
+    notices()[0]->close();
+    QTest::mouseClick(standIn(), Qt::LeftButton);
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(standIn(), nullptr);
+    EXPECT_FALSE(form.inTray());
+
+    // Said once a run; the right button opens the tray menu, whose last item restores.
+    app->dispatcher().runEvent([&] { form.N7Click(); });
+    ASSERT_NE(standIn(), nullptr);
+    EXPECT_TRUE(notices().empty());
+    QTest::mouseClick(standIn(), Qt::RightButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(test::waitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    EXPECT_EQ(menu->actions().back()->text(), QString::fromUtf8("Развернуть"));
+    menu->actions().back()->trigger();
+    menu->close();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(standIn(), nullptr);
+}
+
+// The indicators stay above other programs' windows; every window the program opens comes
+// up in the same layer, so the window manager puts it over them; the main window does not.
+TEST_F(MainWindowOnScreen, ProgramWindowsComeUpInTheIndicatorsLayerTheMainWindowDoesNot) {
+    auto onTop = [](QWidget& w) {
+        return w.windowHandle() && w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    EXPECT_FALSE(onTop(app->mainView()));
+    app->dispatcher().runEvent([&] { app->project().window<TForm8>().show(); });
+    QWidget* alarms = nullptr;
+    for (const auto& v : app->views())
+        if (&v->form() == &app->project().window<TForm8>()) alarms = v.get();
+    ASSERT_NE(alarms, nullptr);
+    EXPECT_TRUE(alarms->isVisible());
+    EXPECT_TRUE(onTop(*alarms));
+    QMessageBox box(QMessageBox::Information, "t", "t");
+    box.show();
+    EXPECT_TRUE(onTop(box));
+    QMenu menu;
+    menu.addAction("a");
+    menu.popup(QPoint(10, 10));
+    EXPECT_FALSE(onTop(menu));
+    menu.close();
 }
 
 // A window model of the kind later windows use, shown by the generic view.

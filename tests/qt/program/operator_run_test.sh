@@ -8,31 +8,7 @@ set -euo pipefail
 app="$1"
 sim="$2"
 xclose="$3"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-tmp="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$tmp/app.log" ] && sed 's/^/  app: /' "$tmp/app.log" >&2
-  exit 1
-}
-# Waits up to $1 seconds for the command after it to succeed.
-within() {
-  local limit=$(($1 * 10))
-  shift
-  for ((i = 0; i < limit; i++)); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
+. "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../../../scripts/lib/xvfb.sh"
 start_xvfb 1280x800x24 || fail "Xvfb did not start"
 pids+=("$XVFB_PID")
@@ -49,24 +25,6 @@ app_pid=$!
 pids+=("$app_pid")
 within 20 xdotool search --onlyvisible --name "VED1" || fail "no main window"
 main="$(xdotool search --onlyvisible --name "VED1" | head -n 1)"
-
-visible() { xdotool search --onlyvisible --class zeadc | sort; }
-# Chooses item $2 (from 0) of top-level menu $1 (from 0) as an operator at the keyboard
-# would: opens the first menu with the mouse, moves right to the wanted one, goes to the
-# item from the top (separators are passed over) and takes it. Items added at the end of a
-# menu do not move it.
-menu() {
-  local before
-  before="$(visible)"
-  xdotool mousemove 20 8 click 1
-  for ((k = 0; k < $1; k++)); do xdotool key Right; done
-  within 5 bash -c "[ -n \"\$(comm -13 <(echo '$before') <(xdotool search --onlyvisible --class zeadc | sort))\" ]" ||
-    fail "menu $1 did not open"
-  sleep 0.3
-  xdotool key Home
-  for ((k = 0; k < $2; k++)); do xdotool key Down; done
-  xdotool key Return
-}
 
 # The chart part of the screen: left of the field panel, below the tool bar.
 chart_pixels() {  # colour
