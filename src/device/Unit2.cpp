@@ -5,6 +5,7 @@
 
 #include "core/MeasurementState.h"
 #include "device/DeviceLink.h"
+#include "journal/EventJournal.h"
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -90,6 +91,7 @@ void TForm2::declare(Declarations& d) {
 void TForm2::portLost(const std::string& message) {
     resumeMeasuring_ = main_->measureTimer().enabled();
     if (resumeMeasuring_) main_->N3Click();
+    ctx_.journal.note(events::portClosed(ctx_.journal.now(), port_.port(), message));
     // The port object keeps its name and speed: the same device is opened again at the same
     // rate when it comes back, by its stable name where it has one, else by its path.
     setLinkStatus(kStatusNoLink);
@@ -164,6 +166,8 @@ void TForm2::stopReconnecting() {
 }
 
 void TForm2::portOpened() {
+    ctx_.journal.note(
+        events::portOpened(ctx_.journal.now(), port_.port(), kBaudRates[port_.baudIndex()]));
     Button1.setCaption("Выключить порт");
     Button2.setEnabled(false);
     Button3.setEnabled(true);
@@ -204,7 +208,11 @@ void TForm2::rememberPort() {
 
 void TForm2::Button1Click() {
     stopReconnecting();
-    if (port_.isOpen()) ctx_.link.allOff();
+    if (port_.isOpen()) {
+        ctx_.link.allOff();
+        port_.close();
+        ctx_.journal.note(events::portClosed(ctx_.journal.now(), port_.port(), ""));
+    }
     port_.close();
     listPortDevices();
     ComboBox1.setItemIndex(0);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -124,8 +125,13 @@ class Edit : public Control {
         setColor(clWindow);
     }
     const std::string& text() const { return text_; }
-    // A change made by the program.
+    // A change made by the program: the field shows the start of the text (of a number,
+    // its integer part), as a field of the system does, whether or not it has the focus.
     void setText(std::string text);
+    // The program adds to the end of the text (the formula keypad): the field shows the
+    // end, where the operator goes on.
+    void appendText(std::string_view more);
+    bool showsEnd() const { return showsEnd_; }
     // A change typed by the operator: also runs onChange.
     void typeText(std::string text);
     bool readOnly() const { return readOnly_; }
@@ -139,6 +145,7 @@ class Edit : public Control {
   private:
     std::string text_;
     bool readOnly_ = false;
+    bool showsEnd_ = false;
 };
 
 class Label : public Control {
@@ -335,6 +342,8 @@ class Memo : public Control {
     }
     std::vector<std::string>& lines() { return lines_; }
     const std::vector<std::string>& lines() const { return lines_; }
+    // New lines, told to the view.
+    void setLines(std::vector<std::string> lines);
 
   private:
     std::vector<std::string> lines_;

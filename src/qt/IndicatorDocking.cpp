@@ -12,6 +12,9 @@ IndicatorDocking::IndicatorDocking(IndicatorView& view) : view_(view) {}
 IndicatorDocking::~IndicatorDocking() = default;
 
 void IndicatorDocking::press(const QPoint& global) {
+    // A press on the strip brings the indicator in front of the others, as a window manager
+    // does with a click: a close box that a neighbour covered is reachable then.
+    view_.window()->raise();
     pressed_ = true;
     dragging_ = false;
     pressGlobal_ = global;

@@ -25,16 +25,20 @@ IndicatorReading::IndicatorReading(QWidget* parent) : QWidget(parent) {
 }
 
 void IndicatorReading::show(const QString& text, const QFont& font, const QColor& colour,
-                            const QColor& back) {
+                            const QColor& back, int room) {
     // A reading that reads as before is not painted again: a steady channel costs nothing.
-    if (font == font_ && text == text_ && colour == colour_ && back == back_) return;
+    if (font == font_ && text == full_ && colour == colour_ && back == back_ && fitsRoom(room))
+        return;
     const bool sameLook = font == font_ && colour == colour_ && back == back_;
     if (font != font_) {
         font_ = font;
         setFont(font);
     }
     if (!sameLook) cells_.clear();
-    text_ = text;
+    full_ = text;
+    room_ = room;
+    const QFontMetrics fm(font_);
+    text_ = fm.horizontalAdvance(text) > room ? fm.elidedText(text, Qt::ElideRight, room) : text;
     colour_ = colour;
     back_ = back;
     // Digits come from the font itself, so a reading whose digits alone changed keeps
@@ -42,7 +46,6 @@ void IndicatorReading::show(const QString& text, const QFont& font, const QColor
     QString shape = digitsAsZero(text_);
     if (!sameLook || shape != topShape_) topFor_ = QSize();
     topShape_ = std::move(shape);
-    const QFontMetrics fm(font_);
     const QSize want(std::max(fm.horizontalAdvance(text_), 1), fm.height());
     // Large digits are drawn as outlines, glyph by glyph, which is dear: only the glyphs
     // that changed are drawn again; the rest of the picture stays as it was drawn.
@@ -56,6 +59,12 @@ void IndicatorReading::show(const QString& text, const QFont& font, const QColor
     if (want == size_) return;
     size_ = want;
     setFixedSize(want);
+}
+
+bool IndicatorReading::fitsRoom(int room) const {
+    if (room == room_) return true;
+    const int need = QFontMetrics(font_).horizontalAdvance(full_);
+    return need <= room && need <= room_;
 }
 
 void IndicatorReading::paintEvent(QPaintEvent* event) {

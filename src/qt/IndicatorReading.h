@@ -19,9 +19,16 @@ class IndicatorReading final : public QWidget {
     Q_OBJECT
   public:
     explicit IndicatorReading(QWidget* parent);
-    // Shows the text; a new size lays the window out anew.
-    void show(const QString& text, const QFont& font, const QColor& colour, const QColor& back);
+    // Shows the text; a new size lays the window out anew. A text wider than `room` pixels
+    // is cut to fit, with "…" where it is cut: the window never reaches past the screen,
+    // and the number's start, which matters most, stays in view.
+    void show(const QString& text, const QFont& font, const QColor& colour, const QColor& back,
+              int room);
     QSize sizeHint() const override { return size_; }
+    // What is shown of the text.
+    const QString& text() const { return text_; }
+    // True when the text would be shown as it is now in that much room.
+    bool fitsRoom(int room) const;
 
   signals:
     // Pressed and let go over the reading with the left button.
@@ -35,7 +42,9 @@ class IndicatorReading final : public QWidget {
   private:
     qreal lineTop();
 
-    QString text_;
+    QString full_;  // the label's text
+    QString text_;  // what is shown of it
+    int room_ = 0;
     QFont font_;
     QColor colour_;
     QColor back_;

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "qt/IndicatorReading.h"
 #include "qt/IndicatorTitle.h"
@@ -90,6 +92,10 @@ QWidget* IndicatorView::reading() const {
     return reading_;
 }
 
+QString IndicatorView::shownText() const {
+    return reading_->text();
+}
+
 void IndicatorView::labelChanged() {
     // The tick may rewrite the text a thousand times a second: show it 25 times at most.
     frames_->request();
@@ -99,7 +105,34 @@ void IndicatorView::applyLabel() {
     frames_->cancel();
     const Label& label = form_.Label1;
     reading_->show(QString::fromStdString(label.caption()), toQFont(label.font()),
-                   toQColor(label.fontColor()), toQColor(form_.color()));
+                   toQColor(label.fontColor()), toQColor(form_.color()), readingRoom());
+}
+
+int IndicatorView::readingRoom() const {
+    // From the reading's place in its window to the right edge of the screen the window
+    // stands on, less the frames and margins right of the reading: one set per indicator
+    // it is docked in, and its own.
+    const QWidget* top = window();
+    const QScreen* screen = top->screen();
+    if (!screen) return std::numeric_limits<int>::max();
+    // The place the window is to stand, which a window not shown yet has not taken: laid
+    // out for another place it could be mapped past the screen's edge, where a window
+    // manager would move it.
+    const auto* topView = qobject_cast<const IndicatorView*>(top);
+    const int left = topView ? topView->form_.left() : top->x();
+    int inset = 0;
+    for (const QWidget* w = this; w; w = w->parentWidget())
+        if (const auto* v = qobject_cast<const IndicatorView*>(w))
+            inset += v->frameWidth() + v->layout()->contentsMargins().left();
+    const int right = screen->availableGeometry().right() + 1;
+    // Twice the insets: as many lie right of the reading as left of it.
+    return std::max(right - left - 2 * inset, 1);
+}
+
+void IndicatorView::roomChanged() {
+    if (reading_->fitsRoom(readingRoom())) return;
+    applyLabel();
+    for (IndicatorView* guest : guests()) guest->roomChanged();
 }
 
 void IndicatorView::syncForm() {
@@ -123,7 +156,10 @@ void IndicatorView::syncForm() {
         if (frames_->requested()) applyLabel();
         // Raised as it is shown only: an alarm's colour must not lift it over a dialog.
         const bool showing = !isVisible();
-        if (showing) show();
+        if (showing) {
+            roomChanged();
+            show();
+        }
         if (floating() && showing) raise();
         // Frameless: where it first shows is where it stays, whatever frame the main
         // window is given afterwards.
@@ -147,6 +183,7 @@ void IndicatorView::dockInto(IndicatorView& target) {
     hide();
     setParent(target.dockArea_, Qt::Widget);
     target.dockArea_->layout()->addWidget(this);
+    roomChanged();
     setVisible(form_.visible());
 }
 
@@ -161,6 +198,7 @@ void IndicatorView::floatAt(const QPoint& topLeft) {
     reporting_ = true;
     form_.setPosition(topLeft.x(), topLeft.y());
     reporting_ = false;
+    roomChanged();
     if (form_.visible()) {
         show();
         raise();
@@ -169,10 +207,13 @@ void IndicatorView::floatAt(const QPoint& topLeft) {
 
 void IndicatorView::moveEvent(QMoveEvent* event) {
     QFrame::moveEvent(event);
-    if (syncing_ || !floating() || !isVisible()) return;
-    reporting_ = true;
-    form_.setPosition(x(), y());
-    reporting_ = false;
+    if (!floating()) return;
+    if (!syncing_ && isVisible()) {
+        reporting_ = true;
+        form_.setPosition(x(), y());
+        reporting_ = false;
+    }
+    roomChanged();
 }
 
 void IndicatorView::resizeEvent(QResizeEvent* event) {

@@ -46,6 +46,8 @@ class IndicatorView final : public QFrame {
 
     QWidget* titleStrip() const;
     QWidget* reading() const;
+    // What the reading shows of the label's text: all of it, or its start and "…".
+    QString shownText() const;
 
   protected:
     void moveEvent(QMoveEvent* event) override;
@@ -59,6 +61,10 @@ class IndicatorView final : public QFrame {
     void syncForm();
     void labelChanged();
     void applyLabel();
+    // The widest the reading may be, so that the window ends at the screen's right edge.
+    int readingRoom() const;
+    // The window moved: the reading is cut, or shown whole again, to the room it has now.
+    void roomChanged();
     void releaseGuests();
     void run(const std::function<void()>& handler) { dispatcher_.runEvent(handler); }
 

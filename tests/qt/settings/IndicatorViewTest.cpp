@@ -183,6 +183,74 @@ TEST_F(IndicatorViews, AReadingIsDrawnAsItsTextDrawnWhole) {
     }
 }
 
+// A long unit or a huge reading is cut at the screen's right edge, "…" where it is cut: the
+// window, floating or hosting another, ends within the screen with its close box on it,
+// and where there is room again the whole reading comes back.
+TEST_F(IndicatorViews, AReadingTooWideForTheScreenIsCutAtItsRightEdge) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto closeButton = [](IndicatorView& v) {
+        QToolButton* b = v.titleStrip()->findChild<QToolButton*>();
+        return QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+    };
+    const auto onScreen = [&](IndicatorView& v) {
+        QApplication::processEvents();
+        const QRect frame = v.window()->frameGeometry();
+        return frame.right() <= screen.right() && screen.contains(closeButton(v));
+    };
+    IndicatorView& v = shown(5, screen.right() - 200, 400);
+    IndicatorView& guest = shown(4, 0, 300);
+    const QFontMetrics fm(v.reading()->font());
+    struct Case {
+        double reading;
+        const char* unit;
+    };
+    // Each new reading shows at the next frame, whole or cut.
+    const auto showReading = [&](int c, double reading, const char* unit) {
+        app->dispatcher().runEvent([&] { form(c).showReading(reading, unit); });
+        const QString whole = QString::fromStdString(form(c).Label1.caption());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QString t = view(c).shownText();
+                return t == whole || (t.endsWith(u'…') && whole.startsWith(t.chopped(1)));
+            },
+            test::kEventWaitMs));
+        QApplication::processEvents();
+    };
+    for (const Case& c : {Case{123456.789, "миллиампер на квадратный сантиметр"}, Case{1e300, "В"},
+                          Case{-1e15, "кПа"}}) {
+        showReading(5, c.reading, c.unit);
+        SCOPED_TRACE(form(5).Label1.caption());
+        const QString whole = QString::fromStdString(form(5).Label1.caption());
+        ASSERT_GT(fm.horizontalAdvance(whole), 200);
+        EXPECT_TRUE(onScreen(v)) << v.frameGeometry().right() << " beyond " << screen.right();
+        EXPECT_TRUE(v.shownText().endsWith(u'…')) << v.shownText().toStdString();
+        EXPECT_LT(v.reading()->width(), fm.horizontalAdvance(whole));
+
+        // Docked into another near the edge, the host ends within the screen too.
+        showReading(4, c.reading, c.unit);
+        guest.dockInto(v);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(guest); }, test::kEventWaitMs))
+            << v.frameGeometry().right() << " beyond " << screen.right();
+        guest.floatAt(QPoint(0, 300));
+    }
+    // Shown for the first time with a huge reading already there, it is laid out for the
+    // place it is shown at, not for where it stood hidden.
+    app->dispatcher().runEvent([&] { form(2).showReading(1e30, "В"); });
+    test::keepRunning(100);
+    IndicatorView& late = shown(2, screen.right() - 200, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(late.shownText().endsWith(u'…')) << late.shownText().toStdString();
+    EXPECT_TRUE(onScreen(late)) << late.frameGeometry().right() << " beyond " << screen.right();
+
+    // With room enough, the reading shows whole again.
+    showReading(5, 123456.789, "мА");
+    const QString whole = QString::fromStdString(form(5).Label1.caption());
+    ASSERT_LT(fm.horizontalAdvance(whole) + 20, screen.width());
+    v.floatAt(screen.topLeft() + QPoint(0, 400));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.reading()->width() == fm.horizontalAdvance(whole); },
+                                test::kEventWaitMs));
+}
+
 TEST_F(IndicatorViews, DragOntoAnotherDocksAndDragOutFloatsAgain) {
     IndicatorView& host = shown(1, 100, 400);
     IndicatorView& guest = shown(2, 700, 400);
