@@ -82,9 +82,9 @@ void EventJournal::keepToday(const DateTime& t) {
 
 void EventJournal::note(JournalEvent event) {
     keepToday(event.time);
-    // The folder as it is now: the writer thread opens the file later.
-    writer_.post(std::filesystem::absolute(journalFileName(event.time)).string(),
-                 journalLineBytes(event));
+    // The folder as it is now: the writer thread opens the file later. A working folder
+    // that is gone has no name any more; the writer then says the file cannot be written.
+    writer_.post(absolutePath(journalFileName(event.time)), journalLineBytes(event));
     today_.push_back(std::move(event));
     added_.notify();
 }

@@ -144,6 +144,16 @@ TEST_F(JournalFileTest, TheWriterSyncsAtMostOnceASecondAndCountsWhatItWrote) {
     EXPECT_EQ(writer.held(), 0u);
 }
 
+TEST_F(JournalFileTest, AWorkingFolderThatIsGoneStopsNoEventFromBeingNoted) {
+    EventJournal journal(clock);
+    std::filesystem::remove(dir.path());
+    EXPECT_NO_THROW(journal.note(events::stop(clock.now())));
+    ASSERT_EQ(journal.today().size(), 1u);
+    EXPECT_FALSE(journal.writer().flush());
+    EXPECT_EQ(journal.writer().held(), 1u);
+    EXPECT_FALSE(journal.takeErrors().empty());
+}
+
 class JournalFault : public JournalFileTest {
   protected:
     static void inChild(const std::function<int()>& body) {
