@@ -80,7 +80,8 @@ JournalWriter::~JournalWriter() {
 void JournalWriter::post(const std::string& path, std::string line) {
     {
         std::lock_guard lock(mutex_);
-        if (!held_.empty() && heldBytes_ + line.size() > options_.heldLimitBytes) {
+        // The held bytes count those the thread is writing now, out of the list meanwhile.
+        if (heldBytes_ > 0 && heldBytes_ + line.size() > options_.heldLimitBytes) {
             ++stats_.dropped;
             if (!std::exchange(dropping_, true)) errors_.push_back(droppedMessage(path));
             return;
