@@ -151,6 +151,7 @@ class TFormHistory : public FormWindow {
     std::size_t maxRows_;
     std::vector<DayFileEntry> files_;
     std::string path_;
+    std::string shownPath_;  // the file the rows at hand are of
     std::unique_ptr<DayHistory> rows_;
     std::unique_ptr<DayHistory> window_;
     DayReadReport report_;

@@ -116,6 +116,7 @@ TEST_F(UnitHistoryTest, AFileThatCannotBeReadIsSaidAndTheDayShownStays) {
     ASSERT_EQ(h.reports.size(), 1u);
     EXPECT_NE(h.reports[0].find("Не удаётся открыть файл"), std::string::npos);
     EXPECT_EQ(form.rows().size(), 1u);
+    EXPECT_EQ(form.openPath(), kDayName);  // the rows shown are named by their own file
 }
 
 TEST_F(UnitHistoryTest, TodayFollowsItsNewRowsTheJournalsIncluded) {
@@ -176,7 +177,21 @@ TEST_F(UnitHistoryTest, ReadingIsCancelledAndTheDayShownStays) {
     EXPECT_TRUE(form.rows().size() == 1u || form.rows().size() == 20000u) << form.rows().size();
     if (form.rows().size() == 1u) {
         EXPECT_EQ(form.status(), "Чтение отменено.");
+        EXPECT_EQ(form.openPath(), kDayName);
     }
+}
+
+TEST_F(UnitHistoryTest, AnExportStartedWhileADayIsReadHasTheLastWord) {
+    std::vector<std::vector<std::string>> runs(1);
+    for (int s = 0; s < 20000; ++s) runs[0].push_back(writerRow({s}));
+    put("Детализация_03.14.08.txt", dayFile(runs));
+    put(kDayName, dayFile({{writerRow({10})}}));
+    form.openFile(kDayName);
+    settle();
+    form.openFile("Детализация_03.14.08.txt");
+    form.exportCsvTo("out.csv", CsvPreset::Analysis, false);
+    settle();
+    EXPECT_EQ(form.status().rfind("Выгружено строк: 20000", 0), 0u) << form.status();
 }
 
 TEST_F(UnitHistoryTest, ADayLargerThanMemoryIsDrawnWholeAndItsRowsReadForTheSpanShown) {
