@@ -106,7 +106,10 @@ void preferX11(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0) return;
     const char* display = std::getenv("DISPLAY");
-    if (display && *display) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!display || !*display) return;
+    // An X server that does not answer (a DISPLAY left from another session) leaves Wayland.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    setenv("QT_QPA_PLATFORM", wayland && *wayland ? "xcb;wayland" : "xcb", 1);
 }
 
 bool isHelp(const char* a) {
