@@ -189,7 +189,7 @@ bool TFormHistory::poll() {
 }
 
 void TFormHistory::readSpanWhenDue() {
-    if (rows_->complete() || path_.empty()) return;
+    if (rows_->complete() || path_.empty() || partsFailed_) return;
     if (window_ && from_ >= window_->coverFrom() && to_ <= window_->coverTo()) return;
     const std::vector<DaySecond>& seconds = rows_->seconds();
     const int a = std::max(0, static_cast<int>(std::floor(from_)));
@@ -270,6 +270,8 @@ void TFormHistory::takeLoaded() {
         status_ = *l->error;
         if (!l->reload) ctx_.report(*l->error);
         if (chosen) path_ = shownPath_;
+        // No part is read again (and the failure said again) until the day is read anew.
+        if (l->part) partsFailed_ = true;
         return;
     }
     if (l->part) {
@@ -281,6 +283,7 @@ void TFormHistory::takeLoaded() {
     const double oldLast = rows_->empty() ? 0 : rows_->time(rows_->size() - 1);
     rows_ = std::move(l->rows);
     shownPath_ = l->path;
+    partsFailed_ = false;
     window_.reset();
     report_ = l->report;
     status_ = counted(rows_->size(), "строка", "строки", "строк") +

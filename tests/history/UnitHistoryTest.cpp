@@ -244,6 +244,27 @@ TEST_F(UnitHistoryTest, ADayLargerThanMemoryIsDrawnWholeAndItsRowsReadForTheSpan
     EXPECT_TRUE(small.readoutAt(small.from() + 50));
 }
 
+TEST_F(UnitHistoryTest, APartOfADayThatCannotBeReadIsSaidOnce) {
+    TFormHistory small(h.ctx, 1000);
+    std::vector<std::vector<std::string>> runs(1);
+    for (int s = 3600; s < 5400; ++s)
+        for (int i = 0; i < 4; ++i) runs[0].push_back(writerRow({s}));
+    put(kDayName, dayFile(runs));
+    small.openFile(kDayName);
+    small.waitForJob();
+    small.poll();
+    ASSERT_FALSE(small.day().complete());
+    std::filesystem::remove(kDayName);  // cleared away while shown
+    small.setSpan(4450, 4550);
+    for (int i = 0; i < 10; ++i) {
+        small.poll();
+        small.waitForJob();
+    }
+    small.poll();
+    EXPECT_EQ(h.reports.size(), 1u);
+    EXPECT_FALSE(small.busy());
+}
+
 TEST_F(UnitHistoryTest, SavesAndPrintsTheChartsPicture) {
     const Picture picture(40, 20, 0xFF123456);
     h.pictures.dialogs.saveAnswers = {std::string("chart.bmp")};
