@@ -62,22 +62,27 @@ ExtremeState extremeStateOf(const Label& indicator) {
 }
 
 void AlarmMonitor::check() {
+    std::array<BandSample, kJournalChannels> seen;
     for (int k = 0; k < kChannels; ++k) {
         // Only the final state of a tick is ever shown, so the label is set once.
-        showExtremeState(*indicators_[k], judgeChannel(k));
+        showExtremeState(*indicators_[k], judgeChannel(k, seen[static_cast<std::size_t>(k)]));
     }
+    journal_.bands(seen);
 }
 
-ExtremeState AlarmMonitor::judgeChannel(int k) {
+ExtremeState AlarmMonitor::judgeChannel(int k, BandSample& seen) {
     const bool speakerOn = window_.SpeakerBox[k].checked();
     const long double value = state_.channelVoltsOrZero(k + 1);
+    seen = {BandSample::State::Normal, value, window_.MinEdit[k].text(), window_.MaxEdit[k].text()};
     ExtremeState state = ExtremeState::Normal;
-    if (!(value >= numberOrZero(window_.MinEdit[k].text()))) {
+    if (!(value >= numberOrZero(seen.min))) {
         state = ExtremeState::Below;
+        seen.state = BandSample::State::Below;
         if (speakerOn) speaker_.beep(state_.AlarmTone[k], kAlarmToneMs);
     }
-    if (value > numberOrZero(window_.MaxEdit[k].text())) {
+    if (value > numberOrZero(seen.max)) {
         state = ExtremeState::Above;
+        seen.state = BandSample::State::Above;
         if (speakerOn) speaker_.beep(state_.AlarmTone[k], kAlarmToneMs);
     }
     return state;

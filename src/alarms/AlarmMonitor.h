@@ -9,6 +9,7 @@
 #include "alarms/Unit8.h"
 #include "core/MeasurementState.h"
 #include "core/MeasurementTick.h"
+#include "journal/EventJournal.h"
 #include "platform/Controls.h"
 #include "platform/Services.h"
 #include "platform/Timer.h"
@@ -35,20 +36,26 @@ class AlarmMonitor {
     static constexpr int kAlarmToneMs = 10;
 
     AlarmMonitor(MeasurementState& state, const TForm8& alarmWindow,
-                 const ExtremeIndicators& indicators, Speaker& speaker)
-        : state_(state), window_(alarmWindow), indicators_(indicators), speaker_(speaker) {}
+                 const ExtremeIndicators& indicators, Speaker& speaker, EventJournal& journal)
+        : state_(state),
+          window_(alarmWindow),
+          indicators_(indicators),
+          speaker_(speaker),
+          journal_(journal) {}
 
     // Step 4 of the alarm tick, channels in order. A value equal to a limit is normal;
     // below MIN and above MAX are judged independently, so a channel may sound twice.
+    // The journal then hears what each channel showed.
     void check();
 
   private:
-    ExtremeState judgeChannel(int k);
+    ExtremeState judgeChannel(int k, BandSample& seen);
 
     MeasurementState& state_;
     const TForm8& window_;
     ExtremeIndicators indicators_;
     Speaker& speaker_;
+    EventJournal& journal_;
 };
 
 }  // namespace zeadc

@@ -37,6 +37,7 @@ TForm8::TForm8(WindowContext& ctx)
         ToneBar[k].onChange = [this, k] { trackBarChange(k + 1); };
     }
     Button1.onClick = [this] { Button1Click(); };
+    LinkLimitEdit.onChange = [this] { rememberLinkLimit(); };
     onClose = [this] { hide(); };
 }
 
@@ -55,6 +56,11 @@ void TForm8::layOut() {
         add(ToneBar[k], nullptr, 208, top - 2, 104, 26);
     }
     add(Button1, nullptr, 120, 206, 75, 25);
+    add(Label11, nullptr, 8, 204, 60, 13);
+    add(Label12, nullptr, 8, 218, 60, 13);
+    add(LinkLimitEdit, nullptr, 68, 208, 44, 21);
+    LinkLimitEdit.setHint(
+        "Нет ответа АЦП дольше стольких секунд при измерении — сигнал «НЕТ СВЯЗИ»");
 }
 
 void TForm8::FormCreate(const SettingsRecord* stored) {
@@ -66,7 +72,34 @@ void TForm8::FormCreate(const SettingsRecord* stored) {
     if (stored) zagr(*stored);
 }
 
+std::int64_t TForm8::linkLimitMs() const {
+    const long double seconds = strToFloatDef(LinkLimitEdit.text(), 0);
+    if (!(seconds > 0)) return kDefaultLinkLimitMs;
+    return std::min<std::int64_t>(roundHalfEven(seconds * 1000), kLongestLinkLimitMs);
+}
+
+// Bytes that are not ours leave the 2 s.
+void TForm8::loadLinkLimit(const std::string& bytes) {
+    std::string text = bytes;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const auto value = tryStrToInt(text);
+    if (!value || *value <= 0 || *value > kLongestLinkLimitMs) return;
+    rememberedLinkLimitMs_ = *value;
+    LinkLimitEdit.setText(floatToStr(static_cast<long double>(*value) / 1000));
+}
+
+// Written where the value changes.
+void TForm8::rememberLinkLimit() {
+    const std::int64_t ms = linkLimitMs();
+    if (ms == rememberedLinkLimitMs_) return;
+    rememberedLinkLimitMs_ = ms;
+    ctx_.saveSideFile(kLinkAlarmFileName);
+}
+
 void TForm8::declare(Declarations& d) {
+    d.sideFile({.name = kLinkAlarmFileName,
+                .load = [this](const std::string& bytes) { loadLinkLimit(bytes); },
+                .save = [this] { return std::to_string(linkLimitMs()) + "\n"; }});
     d.command({.name = "N36Click",
                .menu = "Настройка",
                .menuItem = "Сигнализация",

@@ -5,6 +5,7 @@
 // settings writer takes them through fillRecord.
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "core/MeasurementState.h"
@@ -23,6 +24,9 @@ class TForm8 : public FormWindow {
     static constexpr int kMaxTonePosition = 15;
     static constexpr int kStartTone = 100;  // Hz, the tone of position 0
     static constexpr int kTestToneMs = 50;  // played when the pitch is moved
+    // The link alarm's limit, in seconds in the window and in milliseconds in its side file.
+    static constexpr std::int64_t kDefaultLinkLimitMs = 2000;
+    static constexpr std::int64_t kLongestLinkLimitMs = 24 * 3600 * 1000;
 
     explicit TForm8(WindowContext& ctx);
 
@@ -46,6 +50,10 @@ class TForm8 : public FormWindow {
     // "ОК": the window is only hidden, never destroyed.
     void Button1Click() { hide(); }
 
+    // No reply for longer than this while measuring is the link alarm: the field's seconds,
+    // 2 s when it holds no positive number.
+    std::int64_t linkLimitMs() const;
+
     // Channel n (1..5) is at index n - 1.
     Label Label1{"Label1", "Установка крайних значений"};
     Label Label2{"Label2", "срабатывания сигнализации"};
@@ -58,14 +66,23 @@ class TForm8 : public FormWindow {
     std::array<CheckBox, kChannels> SpeakerBox;  // CheckBox1..CheckBox5
     std::array<TrackBar, kChannels> ToneBar;     // TrackBar1..TrackBar5, 0..15
     Button Button1{"Button1", "ОК"};
+    Label Label11{"Label11", "Нет связи"};
+    Label Label12{"Label12", "дольше, с"};
+    Edit LinkLimitEdit{"Edit11", "2"};
 
   private:
     void layOut();
     void trackBarChange(int channel);
+    void loadLinkLimit(const std::string& bytes);
+    void rememberLinkLimit();
 
     WindowContext& ctx_;
     MeasurementState& state_;
     Speaker& speaker_;
+    std::int64_t rememberedLinkLimitMs_ = kDefaultLinkLimitMs;
 };
+
+// The link alarm's limit beside the settings file: milliseconds on one line.
+inline constexpr const char* kLinkAlarmFileName = "ZE_adcLinkAlarm.txt";
 
 }  // namespace zeadc

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "alarms/AlarmMonitor.h"
+#include "alarms/LinkAlarm.h"
 #include "alarms/Unit8.h"
 #include "app/Unit1.h"
 #include "app/Unit9.h"
@@ -10,11 +11,13 @@
 #include "device/Unit2.h"
 #include "formula/UnitFX.h"
 #include "history/UnitHistory.h"
+#include "journal_window/UnitJournal.h"
 #include "outputs/Unit10.h"
 #include "pictures/Unit4.h"
 #include "platform/Dispatcher.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "publish/UnitMqtt.h"
 #include "settings/Unit11.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
@@ -49,6 +52,8 @@ void Project1::buildWindows() {
     build<TFormFX>();
     build<TFormDet>();
     build<TFormHistory>();
+    build<TFormJournal>();
+    build<TFormMqtt>();
 }
 
 template <typename T, typename... Args>
@@ -60,6 +65,7 @@ Project1::Project1(const Services& services)
     : link(state, services.port, services.timers,
            [this] { return main_->measureTimer().enabled(); }),
       chart(state, services.canvas, services.clock, services.desktop),
+      journal(services.clock),
       services_(services),
       ctx_{state,
            services_,
@@ -68,6 +74,7 @@ Project1::Project1(const Services& services)
            commands_,
            link,
            chart,
+           journal,
            [this](const std::string& text) {
                services_.dispatcher.boxes().show(BoxKind::Error, text);
            },
@@ -80,18 +87,26 @@ Project1::Project1(const Services& services)
     main_ = &windows_.get<MainWindow>();
     alarms_ = std::make_unique<AlarmMonitor>(state, windows_.get<TForm8>(),
                                              extremeIndicatorsOf(windows_.get<TForm1>()),
-                                             services.speaker);
+                                             services.speaker, journal);
+    linkAlarm_ = std::make_unique<LinkAlarm>(
+        windows_.get<TForm8>(), link, services.port, services.speaker, journal,
+        LinkAlarm::Sources{[this] { return main_->measureTimer().enabled(); },
+                           [this] { return windows_.get<TForm2>().reconnecting(); }});
     declare();
     wire();
 }
 
 Project1::~Project1() {
+    linkAlarm_.reset();
     alarms_.reset();
     while (!owned_.empty()) owned_.pop_back();
 }
 
 void Project1::declare() {
-    tick_.add(TickPhase::Bands, [this] { alarms_->check(); });
+    tick_.add(TickPhase::Bands, [this] {
+        alarms_->check();
+        linkAlarm_->check();
+    });
     declared_ = Declarations::of(windows_.list());
     commands_ = declared_.assemble(tick_, commandLayout());
 }
@@ -117,6 +132,7 @@ void Project1::wireSerialEvents() {
 
 void Project1::create() {
     EventDispatcher& d = services_.dispatcher;
+    d.runEvent([this] { journal.start(); });
     // Read once for every window. One that cannot be read is reported, and every window
     // is still created, with its defaults.
     d.runEvent([this] {
@@ -159,7 +175,12 @@ void Project1::sohr() {
         if (answer == Answer::No) return;
         if (answer != Answer::Yes) throw Cancelled();
     }
-    writeSettingsFile(kSettingsFileName, collectSettings());
+    try {
+        writeSettingsFile(kSettingsFileName, collectSettings());
+    } catch (const FileError& e) {
+        journal.noteFailure(events::settingsWriteFailed(journal.now(), e.what()));
+        throw;
+    }
     settingsUnreadable_ = false;
 }
 

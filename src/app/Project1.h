@@ -14,6 +14,7 @@
 #include "core/StripChart.h"
 #include "core/TickSteps.h"
 #include "device/DeviceLink.h"
+#include "journal/EventJournal.h"
 #include "settings/SettingsRecord.h"
 #include "window/Commands.h"
 #include "window/Declarations.h"
@@ -22,6 +23,7 @@
 namespace zeadc {
 
 class AlarmMonitor;
+class LinkAlarm;
 class MainWindow;
 
 class Project1 {
@@ -59,6 +61,7 @@ class Project1 {
     MeasurementState state;
     DeviceLink link;
     StripChart chart;
+    EventJournal journal;
 
   private:
     void buildWindows();
@@ -78,6 +81,7 @@ class Project1 {
     std::vector<std::unique_ptr<Window>> owned_;
     MainWindow* main_ = nullptr;
     std::unique_ptr<AlarmMonitor> alarms_;
+    std::unique_ptr<LinkAlarm> linkAlarm_;
 
     // The settings file as read at start-up; nothing when there was none or it could not
     // be read. Fields no window writes are written back as read from here.

@@ -1,9 +1,12 @@
 #include "app/Unit1.h"
 
+#include <algorithm>
+
 #include "alarms/AlarmMonitor.h"
 #include "core/StripChart.h"
 #include "device/DeviceLink.h"
 #include "device/Unit2.h"
+#include "journal/EventJournal.h"
 #include "platform/Canvas.h"
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
@@ -23,6 +26,10 @@ constexpr const char* kWeekdayNames[7] = {"воскресенье", "понед�
                                           "четверг",     "пятница",     "суббота"};
 
 constexpr int kToolBarHeight = 57;
+constexpr int kLeastWidth = 833;
+constexpr int kLeastHeight = 387;
+// Between the left group's last tool button and the right group at the least width.
+constexpr int kToolBarGroupGap = 15;
 constexpr int kStatusBarHeight = 19;
 constexpr int kFieldPanelWidth = 145;
 
@@ -45,8 +52,8 @@ TForm1::TForm1(WindowContext& ctx)
       clock_(ctx.services.clock),
       tick_(ctx.state, Timer1, Timer2, ctx.tick,
             [this](int channel) { return inputs_->inputOn(channel); }) {
-    setSizeLimits(833, 387);
-    setBounds(0, 0, 833, 387);
+    setSizeLimits(kLeastWidth, kLeastHeight);
+    setBounds(0, 0, kLeastWidth, kLeastHeight);
     Font f;
     f.name = "MS Sans Serif";
     f.size = 8;
@@ -69,6 +76,7 @@ void TForm1::wire() {
     comPort_ = ctx_.windows.get<TForm2>();
     // The link state is shown as it changes, not only when the mouse brings a new hint.
     linkStatusShown_ = ctx_.link.subscribeStatus([this] { showLinkStatus(); });
+    linkAlarmShown_ = ctx_.journal.subscribeLinkAlarm([this] { showLinkAlarm(); });
     inputs_ = ctx_.windows.get<TForm3>();
     Image1.setCanvas(&ctx_.services.canvas);
     // The tool bar shows the commands every window declared.
@@ -167,6 +175,7 @@ void TForm1::layOut() {
         b->setVisible(false);
     }
     Button3.setHint("Перерисовка экрана");
+    layOutLinkAlarmMark();
 }
 
 void TForm1::layOutToolBar() {
@@ -188,6 +197,12 @@ void TForm1::layOutToolBar() {
         button->onClick = [this, &command] { runCommand(command.name); };
         ToolButtons.push_back(std::move(button));
     }
+    // The least width keeps the two groups apart by the gap the seventeen buttons leave at
+    // 833 pixels; a button more widens it, so that none covers another.
+    const int left = std::max(0, count - kToolBarRightButtons);
+    const int leftEnd = left > 0 ? 8 + 48 * (left - 1) + 41 : 0;
+    const int rightGroup = 8 + 48 * (kToolBarRightButtons - 1) + 41;
+    setSizeLimits(std::max(kLeastWidth, leftEnd + kToolBarGroupGap + rightGroup), kLeastHeight);
 }
 
 void TForm1::layOutFieldPanel() {
@@ -228,6 +243,25 @@ void TForm1::layOutFieldPanel() {
         p->setBorderSingle(true);
         p->setBevelOuter(Bevel::Raised);
     }
+}
+
+// Large white capitals on red over the chart's top left corner, under the time ruler, seen
+// across the room; shown only while the converter is silent for longer than the alarm
+// window allows.
+void TForm1::layOutLinkAlarmMark() {
+    add(LinkAlarmMark, &Panel3, 8, 28, 260, 50);
+    Font font;
+    font.name = "Arial";
+    font.size = 0;
+    font.pixelHeight = 36;
+    font.bold = true;
+    font.color = kLinkAlarmMarkText;
+    LinkAlarmMark.setFont(font);
+    LinkAlarmMark.setColor(kLinkAlarmMarkBack);
+    LinkAlarmMark.setTransparent(false);
+    LinkAlarmMark.setCentred(true);
+    LinkAlarmMark.setHint("Нет ответа АЦП дольше, чем задано в окне «Настройка сигнализации»");
+    LinkAlarmMark.setVisible(false);
 }
 
 void TForm1::FormCreate(const SettingsRecord* stored) {
@@ -291,22 +325,32 @@ void TForm1::N2Click() {
     st_.PollIndex = 0;
     if (!port_.isOpen()) COM1Click();
     if (port_.isOpen() && st_.FormulasChecked == 1) {
+        const bool emulating = Timer2.enabled();
         Button1Click();
         Timer1.setEnabled(true);
         Timer2.setEnabled(false);
+        if (emulating) ctx_.journal.note(events::emulation(clock_.now(), false));
+        ctx_.journal.note(events::start(clock_.now(), port_.port()));
     }
 }
 
 void TForm1::N3Click() {
+    const bool running = Timer1.enabled() || Timer2.enabled();
     st_.PollIndex = 11;
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
+    if (running) ctx_.journal.note(events::stop(clock_.now()));
     ctx_.tick.run(TickPhase::RunEnd);
 }
 
 void TForm1::N23Click() {
+    const bool measured = Timer1.enabled();
+    const bool emulated = Timer2.enabled();
     Timer2.setEnabled(!Timer2.enabled() && st_.FormulasChecked == 1);
     Timer1.setEnabled(false);
+    if (measured) ctx_.journal.note(events::stop(clock_.now()));
+    if (emulated != Timer2.enabled())
+        ctx_.journal.note(events::emulation(clock_.now(), Timer2.enabled()));
     ctx_.link.setStatus(kStatusEmulation);
     if (!Timer1.enabled() && !Timer2.enabled()) ctx_.tick.run(TickPhase::EmulationEnd);
 }
@@ -315,7 +359,15 @@ void TForm1::N11Click() {
     // The settings first: when they cannot be written, or the operator cancels, the exit
     // stops there and the program goes on as it was, the port open and measuring.
     ctx_.sohr();
-    if (port_.isOpen()) ctx_.link.allOff();
+    if (port_.isOpen()) {
+        try {
+            ctx_.link.allOff();
+        } catch (const LineLost&) {
+            // The device went away as the exit began: nothing reaches it any more, and the
+            // line reports the loss itself. The exit goes on.
+        }
+        ctx_.journal.note(events::portClosed(clock_.now(), port_.port(), ""));
+    }
     port_.close();
     ctx_.services.shell.quit();
 }
@@ -381,6 +433,11 @@ void TForm1::showLinkStatus() {
 
 void TForm1::Panel4Click() {
     Panel4.setBevelOuter(Panel4.bevelOuter() == Bevel::Lowered ? Bevel::Raised : Bevel::Lowered);
+    ctx_.journal.note(events::recording(clock_.now(), RecordingOn()));
+}
+
+void TForm1::showLinkAlarm() {
+    LinkAlarmMark.setVisible(ctx_.journal.linkAlarm());
 }
 
 void TForm1::Panel5MouseDown() {

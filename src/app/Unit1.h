@@ -84,6 +84,8 @@ class TForm1 : public FormWindow, public MainWindow {
     void ApplicationEvents1Hint(const std::string& hint);
     // Status-bar panel 1: "Состояние: " + LinkStatus.
     void showLinkStatus();
+    // The link alarm's mark, while the converter does not answer.
+    void showLinkAlarm();
     bool inTray() const { return inTray_; }
 
     void Panel4Click();
@@ -123,6 +125,9 @@ class TForm1 : public FormWindow, public MainWindow {
     Label Label12{"Label12", "Перерисовка"};
     Panel Panel4{"Panel4"};  // detail switch
     Panel Panel5{"Panel5"};  // clear switch
+    Label LinkAlarmMark{"Label13", "НЕТ СВЯЗИ"};
+    static constexpr Color kLinkAlarmMarkBack = rgb(255, 0, 0);
+    static constexpr Color kLinkAlarmMarkText = rgb(255, 255, 255);
     Button Button1{"Button1", "Запуск АЦП"};
     Button Button2{"Button2", "Запуск граф."};
     Button Button3{"Button3", "Перерисовка"};
@@ -135,6 +140,7 @@ class TForm1 : public FormWindow, public MainWindow {
   private:
     void layOut();
     void layOutFieldPanel();
+    void layOutLinkAlarmMark();
     void layOutToolBar();
     void runCommand(std::string_view command) const;
 
@@ -149,6 +155,7 @@ class TForm1 : public FormWindow, public MainWindow {
     Link<TForm2> comPort_;
     Link<TForm3> inputs_;
     Subscription linkStatusShown_;
+    Subscription linkAlarmShown_;
     bool inTray_ = false;
     bool trayIsMinimize_ = false;
     int chartW_ = 0;

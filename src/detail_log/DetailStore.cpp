@@ -426,10 +426,19 @@ void DetailStore::markMerged(Rewrite& r, const FileIdentity& written) {
 
 void DetailStore::removeJournals(const std::string& path, const std::vector<Generation>& gens) {
     for (const Generation& g : gens) {
+        const std::string name = journalName(path, g.number);
         try {
-            disk_.remove(journalName(path, g.number));
+            disk_.remove(name);
         } catch (const FileError&) {
-            // Its changes are in the file, and the journal's last record says so.
+            // Its changes are in the file, but its last record names this version of the
+            // file only: once the file is written again, a start would merge them twice. Cut
+            // to nothing, it holds no change, and the next start removes it.
+            try {
+                disk_.append(name, {}, 0);
+                disk_.sync(name);
+                disk_.remove(name);  // lets go of it again
+            } catch (const FileError&) {
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/TickSteps.h"
+#include "journal/EventJournal.h"
 #include "platform/Services.h"
 #include "settings/SettingsRecord.h"
 #include "window/ColourPush.h"
@@ -42,15 +43,24 @@ int detailInterval(int choice) {
     return kRates[choice - 1].intervalMs;
 }
 
+const char* detailRateCaption(int choice) {
+    return kRates[choice - 1].caption;
+}
+
 TFormDet::TFormDet(WindowContext& ctx, DetailWriter::Options writer)
     : FormWindow(ctx.windows, "FormDet", "Настройка детализации"),
       RadioButtons(radioButtons()),
       Timer1(ctx.services.timers, "Timer1", 1000, true),
       ctx_(ctx),
-      log_(ctx.state, ctx.services.clock,
-           {[this] { return lowered(main_->recordingSwitch()); },
-            [this] { return main_->measureTimer().enabled() || main_->emulateTimer().enabled(); }},
-           ctx.report, writer) {
+      log_(
+          ctx.state, ctx.services.clock,
+          {[this] { return lowered(main_->recordingSwitch()); },
+           [this] { return main_->measureTimer().enabled() || main_->emulateTimer().enabled(); }},
+          [&ctx](const std::string& message) {
+              ctx.journal.noteFailure(events::detailWriteFailed(ctx.journal.now(), message));
+              ctx.report(message);
+          },
+          writer) {
     setBorderStyle(BorderStyle::Single);
     setFixedSize(kWidth, kHeight);
     layOut();

@@ -5,6 +5,7 @@
 
 #include "core/MeasurementState.h"
 #include "device/DeviceLink.h"
+#include "journal/EventJournal.h"
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -90,6 +91,7 @@ void TForm2::declare(Declarations& d) {
 void TForm2::portLost(const std::string& message) {
     resumeMeasuring_ = main_->measureTimer().enabled();
     if (resumeMeasuring_) main_->N3Click();
+    ctx_.journal.note(events::portClosed(ctx_.journal.now(), port_.port(), message));
     // The port object keeps its name and speed: the same device is opened again at the same
     // rate when it comes back, by its stable name where it has one, else by its path.
     setLinkStatus(kStatusNoLink);
@@ -122,12 +124,21 @@ void TForm2::tryReconnect() {
         return;
     }
     stopReconnecting();
-    if (stableName_.empty()) stableName_ = port_.stableName(port_.port());
+    if (stableName_.empty()) stableName_ = stableNameOfOpenPort();
     portOpened();
     setLinkStatus(kStatusPortOn);
     // Resumed only when the operator has not chosen otherwise meanwhile.
     const bool idle = !main_->measureTimer().enabled() && !main_->emulateTimer().enabled();
     if (std::exchange(resumeMeasuring_, false) && idle) main_->N2Click();
+}
+
+// Adapters of one kind that report no serial number share one stable name, which the system
+// gives to whichever was plugged in last: followed, it could lead to another instrument.
+std::string TForm2::stableNameOfOpenPort() {
+    const PortDevice device = port_.device(port_.port());
+    const bool known = !device.maker.empty() || !device.product.empty();
+    if (known && device.serialNumber.empty()) return {};
+    return port_.stableName(port_.port());
 }
 
 // A device with a stable name is looked for by it, under whatever plain name it has now:
@@ -155,6 +166,8 @@ void TForm2::stopReconnecting() {
 }
 
 void TForm2::portOpened() {
+    ctx_.journal.note(
+        events::portOpened(ctx_.journal.now(), port_.port(), kBaudRates[port_.baudIndex()]));
     Button1.setCaption("Выключить порт");
     Button2.setEnabled(false);
     Button3.setEnabled(true);
@@ -195,7 +208,11 @@ void TForm2::rememberPort() {
 
 void TForm2::Button1Click() {
     stopReconnecting();
-    if (port_.isOpen()) ctx_.link.allOff();
+    if (port_.isOpen()) {
+        ctx_.link.allOff();
+        port_.close();
+        ctx_.journal.note(events::portClosed(ctx_.journal.now(), port_.port(), ""));
+    }
     port_.close();
     listPortDevices();
     ComboBox1.setItemIndex(0);
@@ -238,7 +255,7 @@ void TForm2::Button2Click() {
     if (!port_.isOpen()) port_.setPort(ComboBox1.text());
     port_.setBaudIndex(baudIndex);
     port_.open();
-    stableName_ = port_.stableName(port_.port());
+    stableName_ = stableNameOfOpenPort();
     portOpened();
 }
 

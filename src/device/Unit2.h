@@ -74,6 +74,7 @@ class TForm2 : public FormWindow {
     void listPortDevices();
     void stopReconnecting();
     void loadPortMemory(const std::string& bytes);
+    std::string stableNameOfOpenPort();
     std::string portMemory() const;
     void rememberPort();
 

@@ -6,6 +6,7 @@
 #include "core/TickSteps.h"
 #include "device/DeviceLink.h"
 #include "formula/UnitFX.h"
+#include "journal/EventJournal.h"
 #include "platform/Conversions.h"
 #include "platform/Services.h"
 #include "settings/SettingsRecord.h"
@@ -160,11 +161,20 @@ void TForm10::showState(std::size_t k) {
     StateLabel[k].setCaption(on ? "сраб" : "откл");
 }
 
+void TForm10::noteSwitches() {
+    std::array<OutputSample, kJournalOutputs> seen;
+    for (std::size_t k = 0; k < kOutputs; ++k)
+        seen[k] = {st_.OutputOn[k] == 1, SourceBox[k].itemIndex(), outputSource_[k],
+                   OnEdit[k].text(), OffEdit[k].text()};
+    ctx_.journal.outputs(seen);
+}
+
 void TForm10::proverka() {
     for (std::size_t k = 0; k < kOutputs; ++k) {
         decide(k);
         showState(k);
     }
+    noteSwitches();
     StatusBar& bar = main_->statusBar();
     for (std::size_t k = 0; k < kOutputs; ++k)
         bar.setPanelText(k + 2,

@@ -69,6 +69,8 @@ class TForm10 : public FormWindow {
     void layOut();
     void decide(std::size_t k);
     void showState(std::size_t k);
+    // Tells the journal which outputs the decision switched.
+    void noteSwitches();
 
     WindowContext& ctx_;
     MeasurementState& st_;

@@ -56,6 +56,14 @@ void Control::changed() {
 void Edit::setText(std::string text) {
     if (text_ == text) return;
     text_ = std::move(text);
+    showsEnd_ = false;
+    changed();
+}
+
+void Edit::appendText(std::string_view more) {
+    if (more.empty()) return;
+    text_ += more;
+    showsEnd_ = true;
     changed();
 }
 
@@ -129,6 +137,12 @@ void RadioButton::setChecked(bool c) {
     }
     changed();
     if (c && onClick) onClick();
+}
+
+void Memo::setLines(std::vector<std::string> lines) {
+    if (lines == lines_) return;
+    lines_ = std::move(lines);
+    changed();
 }
 
 void ComboBox::setItems(std::vector<std::string> items) {

@@ -161,6 +161,33 @@ void paintDetail(QPainter& p) {
     for (int i = 0; i < 4; ++i) p.drawLine(10, 10 + i * 5, 22, 10 + i * 5);
 }
 
+// A mast sending to the lab's screens.
+void paintPublish(QPainter& p) {
+    p.setPen(QPen(dark(), 2));
+    p.drawLine(16, 14, 10, 28);
+    p.drawLine(16, 14, 22, 28);
+    p.setBrush(QColor(0, 130, 0));
+    p.drawEllipse(QPointF(16, 12), 3, 3);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0, 100, 200), 2));
+    p.drawArc(QRectF(8, 4, 16, 16), 30 * 16, 120 * 16);
+    p.drawArc(QRectF(3, -1, 26, 26), 35 * 16, 110 * 16);
+}
+
+// The event journal: a bound book of lines, a red mark on the newest.
+void paintJournal(QPainter& p) {
+    p.setPen(QPen(dark(), 1.5));
+    p.setBrush(QColor(40, 90, 170));
+    p.drawRoundedRect(QRectF(5, 3, 22, 26), 2, 2);
+    p.setBrush(QColor(250, 246, 225));
+    p.drawRect(QRectF(9, 6, 16, 20));
+    p.setPen(QPen(QColor(90, 90, 90), 1.2));
+    for (int i = 0; i < 4; ++i) p.drawLine(QPointF(14, 11 + i * 4.5), QPointF(23, 11 + i * 4.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(220, 30, 30));
+    p.drawEllipse(QPointF(11.5, 11), 1.8, 1.8);
+}
+
 // The history: a day's sheet read as a chart, with a clock's hand over it.
 void paintHistory(QPainter& p) {
     p.setPen(QPen(dark(), 1.5));
@@ -243,6 +270,7 @@ const GlyphPainters& glyphPainters() {
         {"Readings", paintReadings},
         {"Alarm", paintAlarm},
         {"Detail", paintDetail},
+        {"Journal", paintJournal},
         {"History", paintHistory},
         {"Colours", paintColours},
         {"Tray", paintTray},
@@ -255,6 +283,7 @@ const GlyphPainters& glyphPainters() {
         {"About", paintAbout},
         {"Restore", paintRestore},
         {"App", paintApp},
+        {"Publish", paintPublish},
     }};
     return painters;
 }

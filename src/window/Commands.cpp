@@ -116,7 +116,11 @@ void CommandSet::placeMenus(const CommandLayout& layout) {
         if (std::find(menu->items.begin(), menu->items.end(), &c) != menu->items.end()) continue;
         if (inLayout(layout, c.name))
             throw commandError("unknown place: menu \"" + c.menu + "\" of command", c.name);
-        menu->items.push_back(&c);
+        // Before the menu's last group, so that "Выход" stays the last item of its menu.
+        const auto lastSeparator = std::find(menu->items.rbegin(), menu->items.rend(), nullptr);
+        menu->items.insert(lastSeparator == menu->items.rend() ? menu->items.end()
+                                                               : std::prev(lastSeparator.base()),
+                           &c);
     }
 }
 

@@ -35,6 +35,7 @@ struct MeasurementState;
 class TickSteps;
 class DeviceLink;
 class StripChart;
+class EventJournal;
 struct PictureServices;
 struct SettingsRecord;
 
@@ -112,6 +113,8 @@ struct WindowContext {
     const CommandSet& commands;
     DeviceLink& link;
     StripChart& chart;
+    // What happened while the bench ran: windows note the events they cause.
+    EventJournal& journal;
     // Shows an error in the application's box without ending the handler that met it.
     std::function<void(const std::string&)> report;
     // Writes the settings file from every window's fields: the readings window's sohr.

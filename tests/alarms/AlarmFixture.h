@@ -13,6 +13,7 @@
 #include "platform/Conversions.h"
 #include "platform/Services.h"
 #include "settings/SettingsRecord.h"
+#include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
 
 namespace zeadc::test {
@@ -46,6 +47,7 @@ class AlarmFixture : public ::testing::Test {
     }
     void create(DesktopSize desktop = {}) { create(form, h, desktop); }
 
+    TempWorkDir dir;
     WindowHarness h;
     MeasurementState& state = h.state;
     RecordingSpeaker& speaker = h.speaker;
@@ -53,7 +55,7 @@ class AlarmFixture : public ::testing::Test {
     std::array<Label, kChannels> labels{Label{"Label1"}, Label{"Label2"}, Label{"Label3"},
                                         Label{"Label4"}, Label{"Label5"}};
     ExtremeIndicators indicators{&labels[0], &labels[1], &labels[2], &labels[3], &labels[4]};
-    AlarmMonitor monitor{state, form, indicators, speaker};
+    AlarmMonitor monitor{state, form, indicators, speaker, h.journal};
 };
 
 }  // namespace zeadc::test

@@ -193,9 +193,13 @@ TEST_F(Declared, ANewCommandAndStepFindTheirPlaces) {
     tick.add(TickPhase::Bands, [] {});
     const CommandSet set = d.assemble(tick, commandLayout());
 
+    // Before the menu's last group: "Выход" stays last.
     const auto& measurements = set.menus().front().items;
-    ASSERT_NE(measurements.back(), nullptr);
-    EXPECT_EQ(measurements.back()->name, "ArchiveClick");
+    ASSERT_GE(measurements.size(), 3u);
+    ASSERT_NE(measurements.end()[-3], nullptr);
+    EXPECT_EQ(measurements.end()[-3]->name, "ArchiveClick");
+    EXPECT_EQ(measurements.end()[-2], nullptr);
+    EXPECT_EQ(measurements.back()->name, "N11Click");
     const auto& bar = set.toolBar();
     ASSERT_EQ(bar.size(), project_.commands().toolBar().size() + 1);
     EXPECT_EQ(bar[bar.size() - kToolBarRightButtons - 1]->name, "ArchiveClick");

@@ -161,6 +161,16 @@ TEST_F(Link, AnAdapterIsFollowedByItsStableNameWhateverPlainNameItComesBackAs) {
     EXPECT_EQ(boxView.texts.size(), 1u);
 }
 
+// Two adapters of a kind without serial numbers share one stable name: it is not followed.
+TEST_F(Link, AnAdapterWithoutASerialNumberIsRememberedByItsPlainNameOnly) {
+    port.stableNames = {{"/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0", "ttyUSB0"}};
+    port.devices["ttyUSB0"] = {"QinHeng Electronics", "USB Serial", ""};
+    Project1& p = start();
+    openFromWindow(p);
+    EXPECT_EQ(p.window<TForm2>().stableName(), "");
+    EXPECT_EQ(readWholeFile(kPortMemoryFileName), "ttyUSB0\n115200\n");
+}
+
 TEST_F(Link, APortWithoutAStableNameIsRememberedAsBeforeAndAnotherPortForgetsTheStableName) {
     port.stableNames = {{kStable, "ttyUSB0"}};
     Project1& p = start();

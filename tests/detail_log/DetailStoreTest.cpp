@@ -122,8 +122,8 @@ class DetailStoreTest : public ::testing::Test {
 // passes, F everything written now, s "Стоп" (a block closed, written now), c the start-up
 // block close, ! power lost and the program started again, T the newest journal's last
 // record torn, K the next rewrite cut before its rename, L the journals outlive the next
-// rewrites (as when the power goes right after a rename), m two rows arrive while the
-// next rewrite copies, y the rows from here on are the next day's.
+// rewrites (as when the power goes right after a rename) and l no more, m two rows arrive
+// while the next rewrite copies, y the rows from here on are the next day's.
 struct JournalCase {
     const char* name;
     std::string steps;
@@ -164,6 +164,9 @@ class JournalRulesTest : public DetailStoreTest, public ::testing::WithParamInte
                 break;
             case 'L':
                 disk.failRemoves = true;
+                break;
+            case 'l':
+                disk.failRemoves = false;
                 break;
             case 'm':
                 rewrites.hold = true;
@@ -210,6 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         JournalCase{"EveryRowOnceInOrder", "rrrrr!rrw!",
                     V{"H", "R7", "R6", "R5", "R4", "R3", "R2", "R1", "S"}, V{}},
         JournalCase{"NotTwiceWhenTheJournalOutlivesTheRewrite", "rrrLF!",
+                    V{"H", "R3", "R2", "R1", "S"}, V{}},
+        // A journal that outlived its merge is not merged again into a file written since.
+        JournalCase{"NotTwiceWhenTheJournalOutlivesALaterRewrite", "rrLFlrF!",
                     V{"H", "R3", "R2", "R1", "S"}, V{}},
         JournalCase{"ARewriteCutBeforeItsRenameIsDoneOnce", "rrrKF!", V{"H", "R3", "R2", "R1", "S"},
                     V{}},

@@ -100,6 +100,10 @@ bool SimulatorProcess::exited() {
     return pid_ < 0;
 }
 
+void SimulatorProcess::toggleSilence() {
+    if (pid_ > 0) ::kill(pid_, SIGUSR1);
+}
+
 void SimulatorProcess::stop() {
     if (pid_ < 0) return;
     ::kill(pid_, SIGTERM);

@@ -28,6 +28,8 @@ class SimulatorProcess {
     // True once the process has ended (it ends by itself after a hang-up).
     bool exited();
     void stop();
+    // Silences the simulator, or makes a silenced one answer again (SIGUSR1).
+    void toggleSilence();
 
   private:
     std::string folder_;

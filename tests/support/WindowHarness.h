@@ -15,6 +15,7 @@
 #include "core/StripChart.h"
 #include "core/TickSteps.h"
 #include "device/DeviceLink.h"
+#include "journal/EventJournal.h"
 #include "platform/Clock.h"
 #include "support/FakeServices.h"
 #include "window/Declarations.h"
@@ -47,7 +48,7 @@ struct WindowHarness : FakeServices {
                      own.pictures ? *own.pictures : services.pictures});
         return ownContexts_.emplace_back(WindowContext{
             own.state ? *own.state : state, s, windows, tick, commands, own.link ? *own.link : link,
-            chart, ctx.report, ctx.sohr, ctx.pushColours, ctx.saveSideFile});
+            chart, journal, ctx.report, ctx.sohr, ctx.pushColours, ctx.saveSideFile});
     }
 
     MeasurementState state;
@@ -60,10 +61,11 @@ struct WindowHarness : FakeServices {
     DeviceLink link{state, port, scheduler, [this] { return measuring; },
                     [this](const std::string& s) { linkStatus = s; }};
     StripChart chart{state, canvas, clock, desktop};
+    EventJournal journal{clock};
     std::vector<std::string> reports;
     int sohrCount = 0;
     int pushCount = 0;
-    WindowContext ctx{state, services, windows, tick, commands, link, chart,
+    WindowContext ctx{state, services, windows, tick, commands, link, chart, journal,
                       [this](const std::string& text) { reports.push_back(text); },
                       [this] { ++sohrCount; }, [this](ColourUse::Source, int) { ++pushCount; },
                       // From what the windows declare now, collected or not yet.

@@ -54,6 +54,12 @@ void onStopSignal(int) {
     stopRequested = 1;
 }
 
+// SIGUSR1 silences the converter, and the next one makes it answer again.
+volatile std::sig_atomic_t silencedBySignal = 0;
+void onSilenceSignal(int) {
+    silencedBySignal = !silencedBySignal;
+}
+
 void usage(std::FILE* out) {
     std::fputs(
         "Использование: zeadc-sim [параметры]\n"
@@ -68,7 +74,8 @@ void usage(std::FILE* out) {
         "                     каналы сдвинуты на 72 градуса\n"
         "  --baud N           скорость линии N бод, 10 бит на байт (по умолчанию без\n"
         "                     ограничения)\n"
-        "  --silent           не отвечать на запросы\n"
+        "  --silent           не отвечать на запросы (сигнал USR1 заставляет умолкнуть,\n"
+        "                     следующий USR1 — отвечать снова)\n"
         "  --split[=МКС]      слать байты ответа по одному с паузой МКС (2000); с --baud\n"
         "                     — пауза МКС после времени передачи каждого байта\n"
         "  --stray[=K]        лишний байт перед каждым K-м ответом (по умолчанию 7)\n"
@@ -321,7 +328,7 @@ class Simulator {
             return;
         }
         ++requests_;
-        if (o_.silent) return;
+        if (o_.silent || silencedBySignal) return;
         const int count = o_.device.sample(channel, (throughNs - startNs_) / 1e9);
         std::string reply;
         if (o_.strayEvery > 0 && requests_ % o_.strayEvery == 0) reply.push_back(kStrayByte);
@@ -386,6 +393,10 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction silence {};
+    silence.sa_handler = onSilenceSignal;
+    silence.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &silence, nullptr);
 
     Simulator sim(options);
     sim.openLog();

@@ -32,7 +32,8 @@ visible() { xdotool search --onlyvisible --class zeadc | sort; }
 # Chooses item $2 (from 0) of top-level menu $1 (from 0) of the window $3 (the main window;
 # at the screen's corner when not given) as an operator at the keyboard would: opens the
 # first menu with the mouse, moves right to the wanted one, goes to the item from the top
-# (separators are passed over) and takes it. Items added at the end of a menu do not move it.
+# (separators are passed over) and takes it. Items that windows add to a menu stand after
+# the items counted here (only "Выход" follows them), so they move none of these.
 menu() {
   local before x0=0 y0=0
   if [ -n "${3:-}" ]; then

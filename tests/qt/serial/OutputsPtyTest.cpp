@@ -1,6 +1,7 @@
 // The whole Qt-free program with the Qt serial port and timers, against the converter
 // simulator on a pseudo-terminal: a channel crossing an output's level reaches the device
-// as the output's letter from the very alarm tick that first sees the crossing.
+// as the output's letter from the very alarm tick that first sees the crossing; the
+// converter falling silent while measuring raises the link alarm, and its replies end it.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "alarms/LinkAlarm.h"
+#include "alarms/Unit8.h"
 #include "app/Project1.h"
 #include "app/Unit1.h"
+#include "journal/JournalEvent.h"
 #include "outputs/Unit10.h"
 #include "platform/Conversions.h"
+#include "platform/Files.h"
 #include "qt/QtSerialPort.h"
 #include "qt/QtTimerEngine.h"
 #include "support/QtEventLoop.h"
@@ -35,6 +40,18 @@ std::vector<std::string> outputLines(const std::vector<std::string>& log) {
     return out;
 }
 
+// The whole program on the simulator's port, with Qt's timers and the system clock; it
+// ends before the parts it runs on.
+struct OnThePty {
+    explicit OnThePty(const SimulatorProcess& sim) : port({sim.folder()}) {}
+    test::WholeProgram program;
+    QtTimerEngine timers{program.dispatcher};
+    QtSerialPort port;
+    SystemClock clock;
+    const test::ProgramEnd end{program};
+    Project1& project = program.start({.port = &port, .timers = &timers, .clock = &clock});
+};
+
 TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     setDecimalSeparator(',');
     test::TempWorkDir dir;
@@ -42,12 +59,10 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     SimulatorProcess sim(ZEADC_SIM_PATH,
                          {"--wave", "1=ramp:2", "--wave", "2=const:0", "--wave", "3=const:0",
                           "--wave", "4=const:0", "--wave", "5=const:0"});
-    test::WholeProgram program;
-    QtTimerEngine timers(program.dispatcher);
-    QtSerialPort port({sim.folder()});
-    SystemClock clock;
-    const test::ProgramEnd end{program};
-    Project1& p = program.start({.port = &port, .timers = &timers, .clock = &clock});
+    OnThePty run(sim);
+    test::WholeProgram& program = run.program;
+    QtSerialPort& port = run.port;
+    Project1& p = run.project;
     EventDispatcher& dispatcher = program.dispatcher;
     test::RecordingBoxes& boxView = program.boxView;
 
@@ -107,6 +122,65 @@ TEST(OutputsThroughThePty, CrossingReachesTheDeviceFromTheTickThatSawIt) {
     EXPECT_EQ(sent[firstOn + 1], "output 2 off");
     EXPECT_TRUE(boxView.texts.empty()) << boxView.texts.front();
     dispatcher.runEvent([&] { p.window<TForm1>().N3Click(); });
+}
+
+int linkTones(const test::RecordingSpeaker& speaker) {
+    int n = 0;
+    for (const auto& tone : speaker.tones) n += tone.hz == LinkAlarm::kHighToneHz;
+    return n;
+}
+
+std::vector<EventKind> linkEvents(const EventJournal& journal) {
+    std::vector<EventKind> kinds;
+    for (const JournalEvent& e : journal.today())
+        if (e.kind == EventKind::LinkLost || e.kind == EventKind::LinkBack) kinds.push_back(e.kind);
+    return kinds;
+}
+
+TEST(LinkAlarmThroughThePty, SilenceWhileMeasuringRaisesItAndRepliesEndIt) {
+    setDecimalSeparator(',');
+    test::TempWorkDir dir;
+    SimulatorProcess sim(ZEADC_SIM_PATH, {}, SimulatorProcess::Log::None);
+    OnThePty run(sim);
+    test::WholeProgram& program = run.program;
+    QtSerialPort& port = run.port;
+    Project1& p = run.project;
+    EventDispatcher& dispatcher = program.dispatcher;
+    TForm1& main = p.window<TForm1>();
+    p.window<TForm8>().LinkLimitEdit.typeText("1");
+    p.window<TForm8>().SpeakerBox[2].setChecked(true);
+    port.setPort(sim.portPath());
+    port.open();
+    dispatcher.runEvent([&] { main.N2Click(); });
+    ASSERT_TRUE(main.Timer1.enabled());
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() > 20; }));
+    EXPECT_FALSE(p.journal.linkAlarm());
+    EXPECT_FALSE(main.LinkAlarmMark.visible());
+
+    sim.toggleSilence();
+    ASSERT_TRUE(waitFor([&] { return p.journal.linkAlarm(); }));
+    EXPECT_TRUE(main.LinkAlarmMark.visible());
+    EXPECT_EQ(p.link.status(), "Нет связи");
+    ASSERT_TRUE(waitFor([&] { return linkTones(program.speaker) >= 2; }));
+    EXPECT_EQ(linkEvents(p.journal), std::vector<EventKind>{EventKind::LinkLost});
+    EXPECT_NE(p.journal.today().back().text.find(sim.portPath()), std::string::npos);
+
+    sim.toggleSilence();
+    ASSERT_TRUE(waitFor([&] { return !p.journal.linkAlarm(); }));
+    EXPECT_FALSE(main.LinkAlarmMark.visible());
+    EXPECT_EQ(p.link.status(), "Идёт обмен");
+    EXPECT_EQ(linkEvents(p.journal),
+              (std::vector<EventKind>{EventKind::LinkLost, EventKind::LinkBack}));
+    // No tone of the link once it ended, through the next alarm ticks.
+    const int tones = linkTones(program.speaker);
+    const auto replies = p.link.repliesFiled();
+    ASSERT_TRUE(waitFor([&] { return p.link.repliesFiled() > replies + 200; }));
+    test::keepRunning(600);
+    EXPECT_EQ(linkTones(program.speaker), tones);
+    dispatcher.runEvent([&] { main.N3Click(); });
+    EXPECT_TRUE(program.boxView.texts.empty()) << program.boxView.texts.front();
+    // The limit the operator set is kept beside the settings.
+    EXPECT_EQ(readWholeFile(kLinkAlarmFileName), "1000\n");
 }
 
 }  // namespace

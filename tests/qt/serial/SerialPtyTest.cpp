@@ -462,7 +462,14 @@ TEST_F(SerialPty, AnAdapterThatComesBackUnderAnotherNameIsOpenedByItsStableName)
     fs::remove(stable);
     ASSERT_TRUE(waitFor([&] { return p.window<TForm2>().reconnecting(); }));
     SimulatorProcess other(ZEADC_SIM_PATH, {});
-    keepRunning(4 * kReconnectIntervalMs);
+    // Counted tries, not a stretch of time: a busy machine makes fewer of them in one.
+    int triesWhileOther = 0;
+    auto tryReconnect = p.window<TForm2>().ReconnectTimer.onTimer;
+    p.window<TForm2>().ReconnectTimer.onTimer = [&] {
+        ++triesWhileOther;
+        tryReconnect();
+    };
+    ASSERT_TRUE(waitFor([&] { return triesWhileOther >= 4 || port->isOpen(); }));
     EXPECT_FALSE(port->isOpen());
     EXPECT_TRUE(other.log().empty()) << "the other device was written to";
 
