@@ -27,6 +27,16 @@ class UnitHistoryTest : public ::testing::Test {
         form.waitForJob();
         form.poll();
     }
+    // A day of one row shown, then a day of 20000 rows chosen and being read.
+    void showADayThenChooseALargerOne() {
+        std::vector<std::vector<std::string>> runs(1);
+        for (int s = 0; s < 20000; ++s) runs[0].push_back(writerRow({s}));
+        put("Детализация_03.14.08.txt", dayFile(runs));
+        put(kDayName, dayFile({{writerRow({10})}}));
+        form.openFile(kDayName);
+        settle();
+        form.openFile("Детализация_03.14.08.txt");
+    }
     static std::string rowRecord(const std::string& line) {
         DetailChange c;
         c.kind = DetailChange::Kind::Row;
@@ -164,13 +174,7 @@ TEST_F(UnitHistoryTest, ExportsTheDayOrTheSpanShown) {
 }
 
 TEST_F(UnitHistoryTest, ReadingIsCancelledAndTheDayShownStays) {
-    std::vector<std::vector<std::string>> runs(1);
-    for (int s = 0; s < 20000; ++s) runs[0].push_back(writerRow({s}));
-    put("Детализация_03.14.08.txt", dayFile(runs));
-    put(kDayName, dayFile({{writerRow({10})}}));
-    form.openFile(kDayName);
-    settle();
-    form.openFile("Детализация_03.14.08.txt");
+    showADayThenChooseALargerOne();
     form.cancel();
     settle();
     // Cancelled before its end, or read whole before the cancel came: never half a day.
@@ -182,13 +186,7 @@ TEST_F(UnitHistoryTest, ReadingIsCancelledAndTheDayShownStays) {
 }
 
 TEST_F(UnitHistoryTest, AnExportStartedWhileADayIsReadHasTheLastWord) {
-    std::vector<std::vector<std::string>> runs(1);
-    for (int s = 0; s < 20000; ++s) runs[0].push_back(writerRow({s}));
-    put("Детализация_03.14.08.txt", dayFile(runs));
-    put(kDayName, dayFile({{writerRow({10})}}));
-    form.openFile(kDayName);
-    settle();
-    form.openFile("Детализация_03.14.08.txt");
+    showADayThenChooseALargerOne();
     form.exportCsvTo("out.csv", CsvPreset::Analysis, false);
     settle();
     EXPECT_EQ(form.status().rfind("Выгружено строк: 20000", 0), 0u) << form.status();
