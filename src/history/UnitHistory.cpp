@@ -177,8 +177,9 @@ bool TFormHistory::poll() {
             const std::lock_guard lock(loadedMutex_);
             message = std::exchange(exportMessage_, std::nullopt);
         }
-        if (message) status_ = *message;
+        // A read the export replaced says nothing over the export's own word.
         takeLoaded();
+        if (message) status_ = *message;
         changed = true;
         jobCaption_.clear();
     }
@@ -188,7 +189,7 @@ bool TFormHistory::poll() {
 }
 
 void TFormHistory::readSpanWhenDue() {
-    if (rows_->complete() || path_.empty()) return;
+    if (rows_->complete() || path_.empty() || partsFailed_) return;
     if (window_ && from_ >= window_->coverFrom() && to_ <= window_->coverTo()) return;
     const std::vector<DaySecond>& seconds = rows_->seconds();
     const int a = std::max(0, static_cast<int>(std::floor(from_)));
@@ -254,13 +255,23 @@ void TFormHistory::takeLoaded() {
         l = std::exchange(loaded_, std::nullopt);
     }
     if (!l || l->path != path_) return;
+    if (l->report.cancelled && l->reload) {
+        signature_.clear();  // looked at again at the next turn
+        return;
+    }
+    // A day that was not read leaves the one shown, under its own name.
+    const bool chosen = !l->reload && !l->part;
     if (l->report.cancelled) {
         status_ = "Чтение отменено.";
+        if (chosen) path_ = shownPath_;
         return;
     }
     if (l->error) {
         status_ = *l->error;
         if (!l->reload) ctx_.report(*l->error);
+        if (chosen) path_ = shownPath_;
+        // No part is read again (and the failure said again) until the day is read anew.
+        if (l->part) partsFailed_ = true;
         return;
     }
     if (l->part) {
@@ -271,6 +282,8 @@ void TFormHistory::takeLoaded() {
         rows_->complete() && !rows_->empty() && to_ >= rows_->time(rows_->size() - 1);
     const double oldLast = rows_->empty() ? 0 : rows_->time(rows_->size() - 1);
     rows_ = std::move(l->rows);
+    shownPath_ = l->path;
+    partsFailed_ = false;
     window_.reset();
     report_ = l->report;
     status_ = counted(rows_->size(), "строка", "строки", "строк") +

@@ -151,6 +151,8 @@ class TFormHistory : public FormWindow {
     std::size_t maxRows_;
     std::vector<DayFileEntry> files_;
     std::string path_;
+    std::string shownPath_;     // the file the rows at hand are of
+    bool partsFailed_ = false;  // a part of the day shown could not be read
     std::unique_ptr<DayHistory> rows_;
     std::unique_ptr<DayHistory> window_;
     DayReadReport report_;

@@ -423,6 +423,7 @@ void HistoryView::pollNow() {
     if (changed) {
         status_->setText(text(form_.status()));
         chart_->update();
+        selectOpenFile();
     }
     showProgress();
 }
@@ -440,11 +441,17 @@ void HistoryView::showProgress() {
 void HistoryView::fillFiles() {
     const QSignalBlocker block(files_);
     files_->clear();
+    for (const DayFileEntry& f : form_.files()) files_->addItem(text(f.label));
+    selectOpenFile();
+}
+
+void HistoryView::selectOpenFile() {
+    // A day not read (cancelled, or unreadable) gives the list back to the day shown.
     int current = -1;
-    for (std::size_t i = 0; i < form_.files().size(); ++i) {
-        files_->addItem(text(form_.files()[i].label));
+    for (std::size_t i = 0; i < form_.files().size(); ++i)
         if (form_.files()[i].path == form_.openPath()) current = static_cast<int>(i);
-    }
+    if (files_->currentRow() == current) return;
+    const QSignalBlocker block(files_);
     files_->setCurrentRow(current);
 }
 

@@ -52,6 +52,7 @@ class HistoryView final : public QWidget {
   private:
     void syncForm();
     void fillFiles();
+    void selectOpenFile();
     void showProgress();
     void run(const std::function<void()>& handler);
 

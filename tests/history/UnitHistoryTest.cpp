@@ -27,6 +27,16 @@ class UnitHistoryTest : public ::testing::Test {
         form.waitForJob();
         form.poll();
     }
+    // A day of one row shown, then a day of 20000 rows chosen and being read.
+    void showADayThenChooseALargerOne() {
+        std::vector<std::vector<std::string>> runs(1);
+        for (int s = 0; s < 20000; ++s) runs[0].push_back(writerRow({s}));
+        put("Детализация_03.14.08.txt", dayFile(runs));
+        put(kDayName, dayFile({{writerRow({10})}}));
+        form.openFile(kDayName);
+        settle();
+        form.openFile("Детализация_03.14.08.txt");
+    }
     static std::string rowRecord(const std::string& line) {
         DetailChange c;
         c.kind = DetailChange::Kind::Row;
@@ -116,6 +126,7 @@ TEST_F(UnitHistoryTest, AFileThatCannotBeReadIsSaidAndTheDayShownStays) {
     ASSERT_EQ(h.reports.size(), 1u);
     EXPECT_NE(h.reports[0].find("Не удаётся открыть файл"), std::string::npos);
     EXPECT_EQ(form.rows().size(), 1u);
+    EXPECT_EQ(form.openPath(), kDayName);  // the rows shown are named by their own file
 }
 
 TEST_F(UnitHistoryTest, TodayFollowsItsNewRowsTheJournalsIncluded) {
@@ -163,20 +174,22 @@ TEST_F(UnitHistoryTest, ExportsTheDayOrTheSpanShown) {
 }
 
 TEST_F(UnitHistoryTest, ReadingIsCancelledAndTheDayShownStays) {
-    std::vector<std::vector<std::string>> runs(1);
-    for (int s = 0; s < 20000; ++s) runs[0].push_back(writerRow({s}));
-    put("Детализация_03.14.08.txt", dayFile(runs));
-    put(kDayName, dayFile({{writerRow({10})}}));
-    form.openFile(kDayName);
-    settle();
-    form.openFile("Детализация_03.14.08.txt");
+    showADayThenChooseALargerOne();
     form.cancel();
     settle();
     // Cancelled before its end, or read whole before the cancel came: never half a day.
     EXPECT_TRUE(form.rows().size() == 1u || form.rows().size() == 20000u) << form.rows().size();
     if (form.rows().size() == 1u) {
         EXPECT_EQ(form.status(), "Чтение отменено.");
+        EXPECT_EQ(form.openPath(), kDayName);
     }
+}
+
+TEST_F(UnitHistoryTest, AnExportStartedWhileADayIsReadHasTheLastWord) {
+    showADayThenChooseALargerOne();
+    form.exportCsvTo("out.csv", CsvPreset::Analysis, false);
+    settle();
+    EXPECT_EQ(form.status().rfind("Выгружено строк: 20000", 0), 0u) << form.status();
 }
 
 TEST_F(UnitHistoryTest, ADayLargerThanMemoryIsDrawnWholeAndItsRowsReadForTheSpanShown) {
@@ -227,6 +240,27 @@ TEST_F(UnitHistoryTest, ADayLargerThanMemoryIsDrawnWholeAndItsRowsReadForTheSpan
     small.waitForJob();
     small.poll();
     EXPECT_TRUE(small.readoutAt(small.from() + 50));
+}
+
+TEST_F(UnitHistoryTest, APartOfADayThatCannotBeReadIsSaidOnce) {
+    TFormHistory small(h.ctx, 1000);
+    std::vector<std::vector<std::string>> runs(1);
+    for (int s = 3600; s < 5400; ++s)
+        for (int i = 0; i < 4; ++i) runs[0].push_back(writerRow({s}));
+    put(kDayName, dayFile(runs));
+    small.openFile(kDayName);
+    small.waitForJob();
+    small.poll();
+    ASSERT_FALSE(small.day().complete());
+    std::filesystem::remove(kDayName);  // cleared away while shown
+    small.setSpan(4450, 4550);
+    for (int i = 0; i < 10; ++i) {
+        small.poll();
+        small.waitForJob();
+    }
+    small.poll();
+    EXPECT_EQ(h.reports.size(), 1u);
+    EXPECT_FALSE(small.busy());
 }
 
 TEST_F(UnitHistoryTest, SavesAndPrintsTheChartsPicture) {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QWheelEvent>
+#include <filesystem>
 #include <fstream>
 
 #include "history/HistoryFiles.h"
@@ -64,6 +65,23 @@ TEST_F(HistoryViewTest, ShowsTheFilesAndTheDayChosen) {
     // The window's close box hides it, as the other windows' do.
     view.close();
     EXPECT_FALSE(form.visible());
+}
+
+TEST_F(HistoryViewTest, ADayThatCannotBeReadGivesTheListBackToTheDayShown) {
+    const std::string gone = "Детализация_03.14.08.txt";
+    std::ofstream(gone) << "";
+    form.HistoryClick();
+    view.close();
+    form.HistoryClick();  // shown again: the list as the folder stands
+    ASSERT_EQ(view.fileList().count(), 2);
+    openDay();
+    std::filesystem::remove(gone);
+    view.fileList().setCurrentRow(1);
+    form.waitForJob();
+    view.pollNow();
+    EXPECT_EQ(form.openPath(), kDayName);
+    EXPECT_EQ(view.fileList().currentRow(), 0);
+    EXPECT_EQ(form.rows().size(), 460u);
 }
 
 TEST_F(HistoryViewTest, TheWheelZoomsAroundThePointerAndDraggingPans) {
