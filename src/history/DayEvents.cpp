@@ -123,13 +123,23 @@ void drawEventMarks(const std::vector<EventMark>& marks, const ChartView& view, 
     strip = Picture(std::max(view.width, 1), kMarkStripHeight, 0);
     // Half a triangle's width either side: marks just outside still show their edge.
     constexpr int kReach = kMarkStripHeight / 2;
+    // What a group has drawn in each column: a mark drawn again there changes no pixel, so a
+    // day of thousands of events costs no more than its columns.
+    constexpr std::uint8_t kFilled = 1, kOutlined = 2;
+    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(strip.width + 2 * kReach));
     for (const MarkGroup group : kDrawingOrder) {
         const std::uint32_t colour = markColour(group);
+        std::fill(drawn.begin(), drawn.end(), std::uint8_t{0});
         for (const EventMark& m : marks) {
             if (markGroupOf(m.kind) != group) continue;
             const std::int64_t x = view.column(m.t);
             if (x < -kReach || x >= view.width + kReach) continue;
-            drawTriangle(strip, x, colour, beginsSomething(m.kind));
+            const bool filled = beginsSomething(m.kind);
+            std::uint8_t& done = drawn[static_cast<std::size_t>(x + kReach)];
+            // A filled triangle holds every pixel of the outlined one.
+            if ((done & kFilled) || (!filled && (done & kOutlined))) continue;
+            done |= filled ? kFilled : kOutlined;
+            drawTriangle(strip, x, colour, filled);
         }
     }
 }

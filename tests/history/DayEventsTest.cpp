@@ -105,14 +105,18 @@ TEST(DayEvents, MarksOutsideTheSpanAreNotDrawnAndAnAlarmStaysOnTop) {
     view.from = 0;
     view.to = 100;
     view.width = 100;
-    std::vector<EventMark> marks(4);
+    std::vector<EventMark> marks(6);
     marks[0] = {50, EventKind::BandBelow, ""};
     marks[1] = {50, EventKind::ProgramStarted, ""};  // drawn first, under the alarm
     marks[2] = {-50, EventKind::Start, ""};
-    marks[3] = {101, EventKind::Start, ""};  // just past the right edge: its left half shows
+    marks[3] = {101, EventKind::Start, ""};       // just past the right edge: its left half shows
+    marks[4] = {20.2, EventKind::OutputOff, ""};  // outlined, then filled in its column
+    marks[5] = {20.7, EventKind::OutputOn, ""};
     Picture strip;
     drawEventMarks(marks, view, strip);
     EXPECT_EQ(strip.pixel(50, 0), markColour(MarkGroup::Alarm));
+    EXPECT_EQ(strip.pixel(50, kMarkStripHeight - 3), markColour(MarkGroup::Alarm));
+    EXPECT_EQ(strip.pixel(20, kMarkStripHeight - 3), markColour(MarkGroup::Outputs));
     EXPECT_EQ(strip.pixel(0, kMarkStripHeight - 1), 0u);
     EXPECT_EQ(strip.pixel(99, kMarkStripHeight - 1), markColour(MarkGroup::StartStop));
     EXPECT_EQ(strip.pixel(99, 0), 0u);
