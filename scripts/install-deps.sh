@@ -12,7 +12,7 @@ packages=(
   libwmf-dev fonts-urw-base35 libemf2svg-dev poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps x11-utils xdotool libx11-dev imagemagick fonts-liberation fonts-dejavu-core
-  socat
+  socat mosquitto mosquitto-clients libmosquitto-dev libssl-dev openssl nlohmann-json3-dev
   openbox trayer weston xwayland qt6-wayland
   desktop-file-utils man-db dpkg-dev lintian udev
 )

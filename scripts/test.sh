@@ -4,8 +4,8 @@
 #  2. the whole build, warnings as errors, and the front end's tests;
 #  3. the Qt-free core once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 #     and every other test there (each test runs once, in the strictest build that holds it);
-#  4. the parts that run threads (the detail writer, the journal writer, the tone queue) under
-#     ThreadSanitizer,
+#  4. the parts that run threads (the detail writer, the journal writer, the tone queue, the
+#     broker session) under ThreadSanitizer,
 #     and those of their tests that run threads, again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,12 +57,12 @@ part "ASan+UBSan tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stac
   ctest --test-dir build-asan -j "$jobs" --timeout 600
 
 # Only the tests of the parts with threads of their own (the detail writer, the journal
-# writer, the tone queue) that run threads: THREADS in their CMakeLists.txt.
-part "TSan build" configure_and_build build-tsan detail_log_test journal_test platform_test -- \
-  -DCMAKE_BUILD_TYPE=Debug -DZEADC_QT=OFF -DZEADC_BENCHMARKS=OFF -DZEADC_TSAN=ON \
+# writer, the tone queue, the broker session) that run threads: THREADS in their CMakeLists.txt.
+part "TSan build" configure_and_build build-tsan detail_log_test journal_test platform_test \
+  publish_test -- -DCMAKE_BUILD_TYPE=Debug -DZEADC_QT=OFF -DZEADC_BENCHMARKS=OFF -DZEADC_TSAN=ON \
   -DCMAKE_UNITY_BUILD=ON
 part "TSan tests" env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir build-tsan -j "$jobs" --timeout 600 -L '^(detail_log|journal|platform)$'
+  ctest --test-dir build-tsan -j "$jobs" --timeout 600 -L '^(detail_log|journal|platform|publish)$'
 
 echo
 echo "How long each part took:"

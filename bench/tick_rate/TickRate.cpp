@@ -67,28 +67,28 @@ void recordDetailAtMax(zeadc::Project1& p) {
     if (!p.window<zeadc::TForm1>().RecordingOn()) p.window<zeadc::TForm1>().Panel4Click();
 }
 
-// Repaints and new layouts of the five indicators' readings so far.
-std::pair<int, int> indicatorWork() {
-    std::pair<int, int> work{0, 0};
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* v = qobject_cast<zeadc::IndicatorView*>(w)) {
-            work.first += v->paintCount();
-            work.second += v->layoutCount();
-        }
-    return work;
+// Whether the object is the reading of an indicator view.
+bool isIndicatorReading(const QObject* watched) {
+    const auto* view = qobject_cast<const zeadc::IndicatorView*>(watched->parent());
+    return view && view->reading() == watched;
 }
 
 // Counts the paints of each window: one paint of a window sends its widgets their paint
-// events one after another, with no other event between.
+// events one after another, with no other event between. Counts the repaints and new sizes
+// (each a new layout) of the indicators' readings too.
 class WindowPaints final : public QObject {
   public:
     WindowPaints() { QCoreApplication::instance()->installEventFilter(this); }
     std::map<QString, long> counts() const { return counts_; }
+    // Repaints and new layouts of the five indicators' readings so far.
+    std::pair<long, long> indicatorWork() const { return indicatorWork_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         ++events_;
+        if (event->type() == QEvent::Resize && isIndicatorReading(watched)) ++indicatorWork_.second;
         if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        if (isIndicatorReading(watched)) ++indicatorWork_.first;
         const QWidget* window = static_cast<QWidget*>(watched)->window();
         if (window != lastWindow_ || events_ != lastPaint_ + 1) ++counts_[window->windowTitle()];
         lastWindow_ = window;
@@ -98,6 +98,7 @@ class WindowPaints final : public QObject {
 
   private:
     std::map<QString, long> counts_;
+    std::pair<long, long> indicatorWork_{0, 0};
     long events_ = 0;
     long lastPaint_ = -2;
     const QWidget* lastWindow_ = nullptr;
@@ -156,10 +157,10 @@ int main(int argc, char** argv) {
 
     QElapsedTimer wall;
     double cpuStart = 0;
-    std::pair<int, int> workStart;
+    std::pair<long, long> workStart;
     auto beginPhase = [&] {
         ticks = 0;
-        workStart = indicatorWork();
+        workStart = paints.indicatorWork();
         paintsStart = paints.counts();
         cpuStart = cpuSeconds();
         wall.start();
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
             what, static_cast<double>(ticks) / elapsed, 100.0 * cpu / elapsed,
             ticks ? 1e6 * cpu / static_cast<double>(ticks) : 0.0, cpu, elapsed);
         if (indicators) {
-            const auto work = indicatorWork();
+            const auto work = paints.indicatorWork();
             std::printf("  indicators shown: %.1f repaints and %.1f new layouts a second each\n",
                         (work.first - workStart.first) / elapsed / 5.0,
                         (work.second - workStart.second) / elapsed / 5.0);

@@ -17,6 +17,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "publish/UnitMqtt.h"
 #include "settings/Unit11.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
@@ -52,6 +53,7 @@ void Project1::buildWindows() {
     build<TFormDet>();
     build<TFormHistory>();
     build<TFormJournal>();
+    build<TFormMqtt>();
 }
 
 template <typename T, typename... Args>

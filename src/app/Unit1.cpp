@@ -360,7 +360,12 @@ void TForm1::N11Click() {
     // stops there and the program goes on as it was, the port open and measuring.
     ctx_.sohr();
     if (port_.isOpen()) {
-        ctx_.link.allOff();
+        try {
+            ctx_.link.allOff();
+        } catch (const LineLost&) {
+            // The device went away as the exit began: nothing reaches it any more, and the
+            // line reports the loss itself. The exit goes on.
+        }
         ctx_.journal.note(events::portClosed(clock_.now(), port_.port(), ""));
     }
     port_.close();

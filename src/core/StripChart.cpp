@@ -42,10 +42,17 @@ std::int32_t StripChart::clampGridLines(std::int32_t lines) {
     return std::min(lines, kMaxGridLines);
 }
 
-std::int32_t StripChart::effectivePlotStep() const {
-    // Below 1 the scroll would never end; beyond any picture's width a larger step
-    // shows nothing different.
-    return std::clamp<std::int32_t>(state_.PlotStep, 1, kMaxPlotStep);
+std::int32_t StripChart::widestPlotStep(int panelWidth) {
+    // The scroll keeps PlotX + 2 x step + 45 within the panel, and leaves PlotX less than
+    // a step below that: up to this step PlotX never goes left of the picture, so the
+    // segments, marks and labels stay in view and a smaller step later goes on from there.
+    return std::max<std::int32_t>(1, (panelWidth - kScrollReserve) / 3);
+}
+
+std::int32_t StripChart::effectivePlotStep(int panelWidth) const {
+    // Below 1 the scroll would never end; a wider step would leave the chart far left of
+    // the picture, where a step of 1 would take millions of ticks to bring it back.
+    return std::clamp<std::int32_t>(state_.PlotStep, 1, widestPlotStep(panelWidth));
 }
 
 std::int32_t StripChart::traceY(long double countSum, int panelHeight) {
@@ -110,7 +117,7 @@ bool StripChart::needsRedraw(int panelWidth, int panelHeight) const {
 
 void StripChart::step(int panelWidth, int panelHeight) {
     if (needsRedraw(panelWidth, panelHeight)) Button3Click(panelWidth, panelHeight);
-    const std::int32_t plotStep = effectivePlotStep();
+    const std::int32_t plotStep = effectivePlotStep(panelWidth);
     drawSegments(panelHeight, plotStep);
     state_.PlotX = saturatingAdd(state_.PlotX, plotStep);
     scroll(panelWidth, panelHeight, plotStep);

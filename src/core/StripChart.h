@@ -39,8 +39,7 @@ class StripChart {
     static constexpr int kTickSpacing = 4;       // a time mark needs more pixels than this
     static constexpr int kTicksPerWideMark = 4;  // every fifth mark is wide
 
-    // Limits that keep odd field values from hanging or overflowing the chart.
-    static constexpr int kMaxPlotStep = 1 << 20;  // far wider than any picture
+    // A limit that keeps odd counts from overflowing the chart.
     static constexpr int kMaxTraceOffset = 1 << 24;
 
     StripChart(MeasurementState& state, Canvas& canvas, Clock& clock, Desktop& desktop);
@@ -62,8 +61,11 @@ class StripChart {
     // (H - 15), S = 1024 on the full-scale line (25).
     static std::int32_t traceY(long double countSum, int panelHeight);
 
-    // The step the chart works with: the state's PlotStep, taken as 1 below 1.
-    std::int32_t effectivePlotStep() const;
+    // The step the chart works with on a panel of that width: the state's PlotStep, taken
+    // as 1 below 1 and as the widest step that keeps the newest segment whole in view above
+    // that (a third of the panel less the room kept at the right).
+    std::int32_t effectivePlotStep(int panelWidth) const;
+    static std::int32_t widestPlotStep(int panelWidth);
     // The grid divisions the redraw works with, from the integer value of the field.
     static std::int32_t clampGridLines(std::int32_t lines);
 

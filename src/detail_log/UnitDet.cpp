@@ -43,6 +43,10 @@ int detailInterval(int choice) {
     return kRates[choice - 1].intervalMs;
 }
 
+const char* detailRateCaption(int choice) {
+    return kRates[choice - 1].caption;
+}
+
 TFormDet::TFormDet(WindowContext& ctx, DetailWriter::Options writer)
     : FormWindow(ctx.windows, "FormDet", "Настройка детализации"),
       RadioButtons(radioButtons()),

@@ -20,8 +20,9 @@ class MainWindow;
 
 inline constexpr int kDetailRates = 8;
 
-// The detail timer's interval of choice n (1..8).
+// The detail timer's interval of choice n (1..8), and its caption.
 int detailInterval(int choice);
+const char* detailRateCaption(int choice);
 // At rest (recording off or measurement stopped) the tick only keeps a block closed, which
 // needs no more than a look a second: faster choices tick this often meanwhile.
 inline constexpr int kRestIntervalMs = 1000;

@@ -95,6 +95,7 @@ TFormFX::TFormFX(WindowContext& ctx, std::string filePath)
       filePath_(std::move(filePath)) {
     setBorderStyle(BorderStyle::Single);
     setTitleButtons(false);
+    onManagerCloseBox = [this] { Button2Click(); };
     setSizeLimits(kNarrowWidth, kHeight, kNarrowWidth, kHeight);
     setBounds(0, 0, kNarrowWidth, kHeight);
     layOut();
@@ -255,7 +256,10 @@ Edit* TFormFX::focusedFormula() {
 void TFormFX::KeyClick(const Key& key) {
     Edit* field = focusedFormula();
     if (!field) return;
-    field->setText(key.appends ? field->text() + key.appends : std::string());
+    if (key.appends)
+        field->appendText(key.appends);
+    else
+        field->setText("");
 }
 
 // --- keypad slide ----------------------------------------------------------------

@@ -56,6 +56,14 @@ void Control::changed() {
 void Edit::setText(std::string text) {
     if (text_ == text) return;
     text_ = std::move(text);
+    showsEnd_ = false;
+    changed();
+}
+
+void Edit::appendText(std::string_view more) {
+    if (more.empty()) return;
+    text_ += more;
+    showsEnd_ = true;
     changed();
 }
 

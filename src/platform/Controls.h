@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -124,12 +125,21 @@ class Edit : public Control {
         setColor(clWindow);
     }
     const std::string& text() const { return text_; }
-    // A change made by the program.
+    // A change made by the program: the field shows the start of the text (of a number,
+    // its integer part), as a field of the system does, whether or not it has the focus.
     void setText(std::string text);
+    // The program adds to the end of the text (the formula keypad): the field shows the
+    // end, where the operator goes on.
+    void appendText(std::string_view more);
+    bool showsEnd() const { return showsEnd_; }
     // A change typed by the operator: also runs onChange.
     void typeText(std::string text);
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool r) { readOnly_ = r; }
+    // A password field: the screen shows a mark for each character, and nothing can be
+    // copied out of it.
+    bool masked() const { return masked_; }
+    void setMasked(bool m) { masked_ = m; }
     std::function<void()> onChange;
     // A key released while the field has the focus (auto-repeat excluded).
     std::function<void()> onKeyUp;
@@ -139,6 +149,8 @@ class Edit : public Control {
   private:
     std::string text_;
     bool readOnly_ = false;
+    bool showsEnd_ = false;
+    bool masked_ = false;
 };
 
 class Label : public Control {

@@ -79,7 +79,7 @@ class Form {
     void setBorderStyle(BorderStyle b) { borderStyle_ = b; }
     const Font& font() const { return font_; }
     void setFont(const Font& f) { font_ = f; }
-    // Without title-bar buttons the window is left only through its own buttons.
+    // Without title-bar buttons the window is left through its own buttons (onManagerCloseBox).
     bool titleButtons() const { return titleButtons_; }
     void setTitleButtons(bool b) { titleButtons_ = b; }
     // The control that has the input focus within this window, as the view reports it;
@@ -103,6 +103,10 @@ class Form {
 
     // Run by the view when the operator closes the window with its close box.
     std::function<void()> onClose;
+    // A window without title-bar buttons may still get a close box from the window manager:
+    // run in place of a close, it is the window's own way out; the window closes only
+    // when that hides it.
+    std::function<void()> onManagerCloseBox;
     std::function<void()> onShow;
 
   protected:

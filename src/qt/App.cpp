@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSessionManager>
-#include <QTextBrowser>
 
 #include "app/Unit1.h"
 #include "platform/Errors.h"
@@ -74,16 +73,8 @@ void QtShell::openHelp(const std::string& path) {
     if (!QFileInfo::exists(file)) file = QString::fromStdString(shippedPath(path));
     if (!QFileInfo::exists(file))
         throw FileError("Не найден файл справки \"" + absolutePath(path) + "\"");
-    if (!help_) {
-        help_ = std::make_unique<QTextBrowser>();
-        help_->setWindowTitle(QString::fromUtf8("Справка — ") + QString::fromUtf8(kMainCaption));
-        help_->setOpenExternalLinks(false);
-        help_->resize(760, 640);
-    }
-    help_->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-    help_->home();
-    help_->show();
-    help_->raise();
+    if (!help_) help_ = std::make_unique<HelpWindow>();
+    help_->showPage(file, main_);
 }
 
 void QtShell::quit() {
@@ -126,7 +117,7 @@ App::App()
     };
     dispatcher_.runEvent([this] { project_->create(); });
     reportChartPanel();
-    signals_ = std::make_unique<TerminationSignals>([this] { exitProgram(); });
+    signals_ = std::make_unique<TerminationSignals>([this] { endBySignal(); });
     // Logout: the exit's steps run while the session still waits; when they fail (the
     // settings could not be written) the logout is cancelled where the session allows.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &shell_,
@@ -146,6 +137,16 @@ void App::exitProgram() {
     exiting_ = true;
     dispatcher_.runEvent([this] { mainWindow().N11Click(); });
     exiting_ = false;
+}
+
+void App::endBySignal() {
+    // Nobody may be there to answer a question, and a signal that waited for one would not
+    // end the program: the exit's question whether to write over a settings file that could
+    // not be read, open now or asked later, is answered "Нет" (the file stays as it is).
+    boxView_.answerEveryQuestion(Answer::No);
+    exitProgram();
+    // Settings that could not be written keep the program going: the operator answers again.
+    if (!shell_.quitRequested()) boxView_.answerEveryQuestion(std::nullopt);
 }
 
 App::~App() = default;

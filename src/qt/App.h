@@ -15,6 +15,7 @@
 #include "qt/AlsaSpeaker.h"
 #include "qt/FormView.h"
 #include "qt/FramePacer.h"
+#include "qt/HelpWindow.h"
 #include "qt/HistoryView.h"
 #include "qt/IndicatorView.h"
 #include "qt/QtCanvas.h"
@@ -31,7 +32,6 @@
 #include "window/ShellView.h"
 
 #include <QMenu>
-#include <QTextBrowser>
 
 namespace zeadc {
 
@@ -62,12 +62,14 @@ class QtShell final : public QObject, public ShellView {
     bool quitRequested() const { return quitRequested_; }
     std::pair<int, int> cursorPos() const override;
     const QtTray& tray() const { return tray_; }
+    // The help window, once help has been opened.
+    HelpWindow* help() const { return help_.get(); }
 
   private:
     QPointer<QWidget> main_;
     QMenu* trayMenu_ = nullptr;
     QtTray tray_;
-    std::unique_ptr<QTextBrowser> help_;
+    std::unique_ptr<HelpWindow> help_;
     bool quitRequested_ = false;
 };
 
@@ -90,6 +92,8 @@ class App {
     // The exit command "Выход": the close box, the window manager, logout and the
     // termination signals all end the program through it.
     void exitProgram();
+    // A termination signal: the exit, with nobody there to answer its questions.
+    void endBySignal();
 
   private:
     void buildViews();

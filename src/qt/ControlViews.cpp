@@ -136,10 +136,13 @@ class EditView final : public ControlView {
         const QString text = QString::fromStdString(edit_.text());
         if (e->text() != text) {
             e->setText(text);
-            // A narrow field shows the start of a number, as the operator reads it.
-            if (!e->hasFocus()) e->setCursorPosition(0);
+            // A narrow field shows the start of a number, as the operator reads it, focused
+            // or not; the keypad's formula shows its end, where the next key goes.
+            e->setCursorPosition(edit_.showsEnd() ? static_cast<int>(text.size()) : 0);
         }
         if (e->isReadOnly() != edit_.readOnly()) e->setReadOnly(edit_.readOnly());
+        const auto echo = edit_.masked() ? QLineEdit::Password : QLineEdit::Normal;
+        if (e->echoMode() != echo) e->setEchoMode(echo);
         showFontColour(e, edit_.fontColor(), {QPalette::Text});
         showBackground(e, edit_, {QPalette::Base});
     }

@@ -202,14 +202,17 @@ void FormView::reportFrame() {
 }
 
 void FormView::closeEvent(QCloseEvent* event) {
-    // A window without title-bar buttons is left only through its own buttons; a close
-    // that the program itself asks for (its quit closes every window) goes through, or it
-    // would cancel the quit.
+    // A window without title-bar buttons is left through its own way out, which a close box
+    // the window manager draws all the same runs too (it hides the window or says why not);
+    // a close that the program itself asks for (its quit closes every window) goes through,
+    // or it would cancel the quit.
     if (!form_.titleButtons()) {
-        if (event->spontaneous())
-            event->ignore();
-        else
+        if (!event->spontaneous()) {
             event->accept();
+            return;
+        }
+        event->ignore();
+        if (form_.onManagerCloseBox) run(form_.onManagerCloseBox);
         return;
     }
     if (onCloseBox) {

@@ -161,6 +161,19 @@ void paintDetail(QPainter& p) {
     for (int i = 0; i < 4; ++i) p.drawLine(10, 10 + i * 5, 22, 10 + i * 5);
 }
 
+// A mast sending to the lab's screens.
+void paintPublish(QPainter& p) {
+    p.setPen(QPen(dark(), 2));
+    p.drawLine(16, 14, 10, 28);
+    p.drawLine(16, 14, 22, 28);
+    p.setBrush(QColor(0, 130, 0));
+    p.drawEllipse(QPointF(16, 12), 3, 3);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0, 100, 200), 2));
+    p.drawArc(QRectF(8, 4, 16, 16), 30 * 16, 120 * 16);
+    p.drawArc(QRectF(3, -1, 26, 26), 35 * 16, 110 * 16);
+}
+
 // The event journal: a bound book of lines, a red mark on the newest.
 void paintJournal(QPainter& p) {
     p.setPen(QPen(dark(), 1.5));
@@ -270,6 +283,7 @@ const GlyphPainters& glyphPainters() {
         {"About", paintAbout},
         {"Restore", paintRestore},
         {"App", paintApp},
+        {"Publish", paintPublish},
     }};
     return painters;
 }

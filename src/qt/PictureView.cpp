@@ -68,7 +68,6 @@ void PictureView::showChanges() {
 }
 
 void PictureView::paintEvent(QPaintEvent* event) {
-    ++paintCount_;
     // A paint between frames (an exposure) shows the band as it is now, which a move by the
     // pending shift would then carry off: the frame already asked for shows it whole instead.
     canvas_.forgetShift();

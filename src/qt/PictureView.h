@@ -21,9 +21,6 @@ class PictureView final : public QWidget {
     PictureView(QtCanvas& canvas, FramePacer& pacer, QWidget* parent = nullptr);
     ~PictureView() override;
 
-    // Paints done so far, for tests of the coalescing.
-    int paintCount() const { return paintCount_; }
-
   protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -36,7 +33,6 @@ class PictureView final : public QWidget {
 
     QtCanvas& canvas_;
     std::unique_ptr<FramePacer::Client> frames_;
-    int paintCount_ = 0;
 };
 
 }  // namespace zeadc

@@ -1,5 +1,7 @@
 #include "qt/QtMessageBoxes.h"
 
+#include <utility>
+
 #include "window/MainWindow.h"
 
 namespace zeadc {
@@ -39,7 +41,31 @@ void QtMessageBoxes::setRepeatCount(int id, int count) {
                             QString::fromStdString(repeatText(count)) + QString::fromUtf8(")"));
 }
 
+namespace {
+// The question's buttons and the answers they give; any other way out is "Отмена".
+constexpr std::pair<QMessageBox::StandardButton, Answer> kAnswers[] = {
+    {QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+
+QMessageBox::StandardButton buttonOf(Answer answer) {
+    for (const auto& [button, a] : kAnswers)
+        if (a == answer) return button;
+    return QMessageBox::Cancel;
+}
+
+Answer answerOf(int button) {
+    for (const auto& [b, answer] : kAnswers)
+        if (b == button) return answer;
+    return Answer::Cancel;
+}
+}  // namespace
+
+void QtMessageBoxes::answerEveryQuestion(std::optional<Answer> answer) {
+    unattended_ = answer;
+    if (answer && question_) question_->button(buttonOf(*answer))->click();
+}
+
 Answer QtMessageBoxes::ask(const std::string& question) {
+    if (unattended_) return *unattended_;
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kMainCaption),
                     QString::fromStdString(question),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -48,14 +74,10 @@ Answer QtMessageBoxes::ask(const std::string& question) {
     box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("Отмена"));
     box.setDefaultButton(QMessageBox::Cancel);
     if (onAsk) onAsk(box);
-    switch (box.exec()) {
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;
-    }
+    question_ = &box;
+    const int chosen = box.exec();
+    question_ = nullptr;
+    return answerOf(chosen);
 }
 
 std::vector<std::string> QtMessageBoxes::openTexts() const {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/Dispatcher.h"
 
@@ -25,6 +26,9 @@ class QtMessageBoxes final : public MessageBoxView {
     void setRepeatCount(int id, int count) override;
     // A modal question; the timers keep running in its event loop.
     Answer ask(const std::string& question) override;
+    // From now on nobody is there to answer (the program is told to end): the question now
+    // open, and every later one, is answered so at once; nothing: the operator answers again.
+    void answerEveryQuestion(std::optional<Answer> answer);
     // Tests answer the question box through this, once it is set up and before it runs.
     std::function<void(QMessageBox&)> onAsk;
     // The texts of the boxes now open (for tests and the screenshot tool).
@@ -36,6 +40,8 @@ class QtMessageBoxes final : public MessageBoxView {
         QString text;
     };
     MessageBoxes* model_ = nullptr;
+    QPointer<QMessageBox> question_;
+    std::optional<Answer> unattended_;
     int nextId_ = 1;
     std::map<int, Box> boxes_;
 };

@@ -75,7 +75,7 @@ std::vector<Shown> colourTable() {
     // Background: the windows, the main window's value fields, the detail-rate choices.
     for (const char* form :
          {"Form1", "Form2", "Form3", "Form5", "Form6", "Form7", "Form8", "Form10", "Form11",
-          "Form12", "Form13", "Form14", "Form15", "FormDet", "FormJournal"})
+          "Form12", "Form13", "Form14", "Form15", "FormDet", "FormJournal", "FormMqtt"})
         background(form);
     for (int c = 1; c <= 5; ++c) background("Form1", numbered("Edit", c));
     for (int i = 1; i <= 8; ++i) background("FormDet", numbered("RadioButton", i));

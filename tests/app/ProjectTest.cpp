@@ -170,6 +170,19 @@ TEST_F(Exit, SwitchesOutputsOffClosesThePortWritesSettingsAndQuits) {
     EXPECT_TRUE(boxView.texts.empty());
 }
 
+// The device went away just as the exit began: the all-off cannot reach it, and the exit
+// goes on to its end all the same (the line reports the loss by itself).
+TEST_F(Exit, ALineLostDuringTheAllOffStillEndsTheProgram) {
+    Project1& p = start();
+    port.open();
+    port.loseLineOnWrite = true;
+    run([&] { p.window<TForm1>().N11Click(); });
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(fileExists(kSettingsFileName));
+    EXPECT_EQ(shell.quits, 1);
+    EXPECT_TRUE(boxView.texts.empty());
+}
+
 TEST_F(Exit, WithThePortClosedWritesSettingsAndSendsNothing) {
     Project1& p = start();
     run([&] { p.window<TForm1>().N11Click(); });

@@ -324,7 +324,35 @@ INSTANTIATE_TEST_SUITE_P(Steps, SteadyScrollTest,
                          ::testing::Values(SteadyCase{1, 153, 1}, SteadyCase{5, 145, 5},
                                            SteadyCase{7, 140, 7},
                                            // Below 1 (our choice): taken as 1.
-                                           SteadyCase{0, 153, 1}, SteadyCase{-4, 153, 1}));
+                                           SteadyCase{0, 153, 1}, SteadyCase{-4, 153, 1},
+                                           // Above (200 - 45) / 3 (our choice): taken as
+                                           // that, so PlotX never leaves the picture.
+                                           SteadyCase{51, 51, 51}, SteadyCase{52, 51, 51},
+                                           SteadyCase{999999999, 51, 51},
+                                           SteadyCase{INT32_MAX, 51, 51}));
+
+// However wide the step was, the chart stays on the picture, and a step of 1 afterwards
+// brings the newest segment to the right margin within one panel's width of ticks.
+TEST_F(StripChartTest, AfterAHugeStepAStepOfOneScrollsAgainWithinAPanelWidth) {
+    constexpr int w = 300;
+    constexpr int h = 100;
+    for (const std::int32_t huge : {999999999, INT32_MAX, 1 << 20, 300, 86}) {
+        SCOPED_TRACE(huge);
+        state.PlotStep = huge;
+        for (int i = 0; i < 20; ++i) {
+            chart.step(w, h);
+            EXPECT_GE(state.PlotX, 0);
+            EXPECT_LE(state.PlotX + 2 * chart.effectivePlotStep(w) + 45, w);
+        }
+        state.PlotStep = 1;
+        steps(w, w, h);
+        EXPECT_EQ(state.PlotX, w - 47);
+        canvas.clear();
+        steps(1, w, h);
+        ASSERT_EQ(canvas.copies().size(), 1u);
+        EXPECT_EQ(canvas.copies()[0].dest.left, 0);
+    }
+}
 
 struct OddPanelCase {
     int width;
@@ -339,7 +367,7 @@ TEST_P(OddPanelTest, StepsEndAndKeepTheScrollRule) {
     state.PlotStep = c.plotStep;
     state.RawCount = {65535, 0, 1024, 0, 0};
     state.OffsetStep = {INT32_MAX, INT32_MIN, 0, 0, 0};
-    const std::int64_t s = chart.effectivePlotStep();
+    const std::int64_t s = chart.effectivePlotStep(c.width);
     for (int i = 0; i < 5; ++i) {
         chart.step(c.width, c.height);
         EXPECT_LE(state.PlotX + 2 * s + 45, c.width);

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 namespace zeadc::test {
 
@@ -62,6 +64,23 @@ class ChildProcess {
                                      : ChildEnd{-1, WTERMSIG(status)};
         }
         return *end_;
+    }
+    // Waits at most `limit` for the child to end: nothing while it is still running. For a
+    // child that might hang, where a test must fail instead of waiting for good.
+    std::optional<ChildEnd> waitUpTo(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!end_) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_)
+                end_ = WIFEXITED(status) ? ChildEnd{WEXITSTATUS(status), 0}
+                                         : ChildEnd{-1, WTERMSIG(status)};
+            else if (std::chrono::steady_clock::now() >= deadline)
+                return std::nullopt;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return end_;
     }
     // Ends the child with SIGKILL, wherever it is.
     ChildEnd kill() {

@@ -35,6 +35,7 @@ class FakeSerialPort final : public SerialPort {
 
     void write(std::string_view bytes) override {
         if (failWrites) throw SerialError("Ошибка записи в порт");
+        if (loseLineOnWrite) throw LineLost();
         written += bytes;
     }
     std::string read(int count) override {
@@ -90,6 +91,8 @@ class FakeSerialPort final : public SerialPort {
     std::string accessDenied;
     bool failWrites = false;
     bool failReads = false;
+    // The device went away: the next write finds the line gone.
+    bool loseLineOnWrite = false;
     int openCount = 0;
 
   private:

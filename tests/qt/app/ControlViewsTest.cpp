@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 #include <functional>
@@ -269,6 +270,20 @@ TEST_F(ControlViews, AListsItemHintsAndTheBoxsHintShowAsTheirToolTips) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->toolTip().isEmpty(); }, test::kEventWaitMs));
     EXPECT_EQ(tips(), (QStringList{"", ""}));
     EXPECT_GE(w->view()->minimumWidth(), w->fontMetrics().horizontalAdvance(path));
+}
+
+TEST_F(ControlViews, AMaskedFieldShowsMarksAndLetsNothingBeCopied) {
+    Edit edit("Edit1");
+    edit.setMasked(true);
+    OneControlForm form(edit);
+    FormView view(form, dispatcher, pacer, {});
+    form.show();
+    auto* w = qobject_cast<QLineEdit*>(view.widgetFor(edit));
+    ASSERT_NE(w, nullptr);
+    edit.setText("секрет");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->text().isEmpty(); }, test::kEventWaitMs));
+    EXPECT_EQ(w->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w->displayText().indexOf(QString::fromUtf8("секрет")), -1);
 }
 
 }  // namespace

@@ -53,6 +53,18 @@ TEST_F(ExitWays, TerminationSignalsRunTheExit) {
     }
 }
 
+// A signal that comes while a question box waits for its answer ends the program all the
+// same: the question is answered "Нет", and so is any the exit itself would ask.
+TEST_F(ExitWays, ASignalWhileAQuestionIsOpenAnswersItAndEnds) {
+    app->boxes().onAsk = [](QMessageBox&) { QTimer::singleShot(0, [] { ::raise(SIGTERM); }); };
+    EXPECT_EQ(app->boxes().ask("Записать?"), Answer::No);
+    processUntilQuit();
+    EXPECT_TRUE(app->shell().quitRequested());
+    EXPECT_TRUE(fileExists(kSettingsFileName));
+    app->boxes().onAsk = [](QMessageBox&) { ADD_FAILURE() << "asked after the signal"; };
+    EXPECT_EQ(app->boxes().ask("Записать?"), Answer::No);
+}
+
 // The question asked before writing over a settings file that could not be read.
 TEST_F(ExitWays, TheQuestionBoxAsksInRussianAndReturnsTheChoice) {
     const std::pair<QMessageBox::StandardButton, Answer> choices[] = {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -21,6 +23,13 @@
 
 namespace zeadc {
 namespace {
+
+// The close message a window manager sends for its close box, as the window receives it.
+void closeBox(QWidget* window) {
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    static_cast<QObject*>(window)->event(&close);
+}
 
 class FormulaWindow : public test::QtAppTest {
   protected:
@@ -61,6 +70,8 @@ TEST_F(FormulaWindow, KeypadAppendsToTheFocusedFieldAndNeverTakesTheFocus) {
     // Changes that come faster than a frame show with the frame.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f1->text() == "Sin(V1)"; }, test::kEventWaitMs));
     EXPECT_EQ(fx().activeControl(), &fx().FormulaEdit[0]);
+    // The formula shows its end, where the next key goes.
+    EXPECT_EQ(f1->cursorPosition(), f1->text().size());
 
     // A key typed into the field is undone on its release: the saved formula is empty.
     QTest::keyClick(f1, Qt::Key_X);
@@ -76,8 +87,30 @@ TEST_F(FormulaWindow, FieldRewrittenFasterThanAFrameShowsItsLastValue) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return result->text() == "100"; }, test::kEventWaitMs));
 }
 
+// The close box a window manager draws all the same (its close message) does what "Выход"
+// does: after a click into a formula it asks for the check and stays; checked, it hides.
+TEST_F(FormulaWindow, AWindowManagersCloseBoxDoesWhatExitDoes) {
+    auto* f1 = qobject_cast<QLineEdit*>(widget(fx().FormulaEdit[0]));
+    QTest::mouseClick(f1, Qt::LeftButton);
+    ASSERT_EQ(app->project().state.FormulasChecked, 0);
+    closeBox(view);
+    EXPECT_TRUE(fx().visible());
+    EXPECT_TRUE(view->isVisible());
+    ASSERT_EQ(app->boxes().openTexts().size(), 1u);
+    EXPECT_EQ(app->boxes().openTexts()[0], TFormFX::kCheckFirstMessage);
+
+    app->dispatcher().runEvent([&] { fx().Button1Click(); });  // "Проверка"
+    closeBox(view);
+    EXPECT_FALSE(fx().visible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, test::kEventWaitMs));
+    EXPECT_TRUE(app->project().window<TForm1>().Timer1.enabled());
+}
+
 TEST_F(FormulaWindow, HasNoCloseBoxYetTheProgramStillEnds) {
     EXPECT_FALSE(view->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    // Not even with the check due, which the editor's own way out would ask for first.
+    QTest::mouseClick(qobject_cast<QLineEdit*>(widget(fx().FormulaEdit[0])), Qt::LeftButton);
+    ASSERT_EQ(app->project().state.FormulasChecked, 0);
     // Quitting closes every window; the editor must not refuse and keep the program running.
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     QTimer watchdog;

@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSpontaneKeyEvent>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <fstream>
+#include <functional>
 
 #include "alarms/Unit8.h"
 #include "app/Unit1.h"
+#include "formula/UnitFX.h"
 #include "platform/Conversions.h"
 #include "platform/Dispatcher.h"
 #include "qt/App.h"
@@ -72,6 +78,39 @@ TEST_F(MainWindowOnScreen, TypingReachesTheModelAndTheModelNeverClobbersEqualTex
     EXPECT_EQ(edit7->cursorPosition(), 1);
 }
 
+// A value field narrower than its number shows the number's start, its integer part, also
+// while it has the keyboard focus (channel 1's field has it at start): in the main window
+// and in the formula editor's V1.
+TEST_F(MainWindowOnScreen, TheFocusedValueFieldShowsItsNumbersStart) {
+    Project1& p = app->project();
+    app->dispatcher().runEvent([&] { p.window<TFormFX>().show(); });
+    const std::pair<Form*, Edit*> fields[] = {
+        {&p.window<TForm1>(), &p.state.ChannelEdit[0]},
+        {&p.window<TFormFX>(), &p.window<TFormFX>().VEdit[0]}};
+    for (const auto& [form, edit] : fields) {
+        SCOPED_TRACE(edit->name());
+        FormView* view = viewOf(*form);
+        ASSERT_NE(view, nullptr);
+        auto* field = qobject_cast<QLineEdit*>(view->widgetFor(*edit));
+        ASSERT_NE(field, nullptr);
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        for (const char* number : {"0,40625390625", "-12,3046875000001", "1,95312500000001E-5"}) {
+            edit->setText(number);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return field->text() == number; }, test::kEventWaitMs));
+            ASSERT_GT(field->fontMetrics().horizontalAdvance(number), field->width() - 8)
+                << "the field is wide enough to show it all";
+            EXPECT_EQ(field->cursorPosition(), 0) << number;
+            // Not scrolled: the text cursor at the start stands at the field's left edge.
+            const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            EXPECT_LT(cursor.left(), field->fontMetrics().horizontalAdvance("0")) << number;
+        }
+    }
+}
+
 TEST_F(MainWindowOnScreen, EmulationDrawsTheChartAndFillsTheChannels) {
     TForm1& form = app->project().window<TForm1>();
     EXPECT_GT(form.chartPanelHeight(), 100);
@@ -82,6 +121,40 @@ TEST_F(MainWindowOnScreen, EmulationDrawsTheChartAndFillsTheChannels) {
     EXPECT_NE(app->canvas().image(), before);
     app->dispatcher().runEvent([&] { form.N3Click(); });
     EXPECT_FALSE(form.Timer2.enabled());
+}
+
+// Whatever was typed into "Шаг по Х, пикс.", typed digit by digit between ticks as an
+// operator types, the chart goes on: back at 1, within a panel's width of ticks the newest
+// segment reaches the right margin and the picture moves one pixel left with each tick.
+TEST_F(MainWindowOnScreen, AnyStepTextLeavesTheChartScrollingOnceTheStepIsBackAtOne) {
+    TForm1& form = app->project().window<TForm1>();
+    MeasurementState& st = app->project().state;
+    const int w = form.chartPanelWidth();
+    const int h = form.chartPanelHeight();
+    ASSERT_GT(w, 100);
+    int ticks = 0;
+    const auto tick = [&] {
+        // Channel 1 climbs, so that no two neighbouring columns of its trace look alike.
+        st.RawCount = {ticks * 7 % 1024, 512, 0, 0, 0};
+        ++ticks;
+        app->dispatcher().runEvent([&] { form.Button2Click(); });
+    };
+    // Below the time marks, left of the newest segment.
+    const QRect traces(0, 23, w - 50, h - 23);
+    for (const std::string text : {"999999999", "12345678901234567890", "0", "-12"}) {
+        SCOPED_TRACE(text);
+        for (std::size_t typed = 1; typed <= text.size(); ++typed) {
+            st.PlotStepEdit.typeText(text.substr(0, typed));
+            tick();
+        }
+        for (int i = 0; i < 20; ++i) tick();
+        st.PlotStepEdit.typeText("1");
+        for (int i = 0; i < w; ++i) tick();
+        EXPECT_EQ(st.PlotX, w - 47);  // the largest x with x + 2 + 45 <= w
+        const QImage before = app->canvas().image().copy(traces.translated(1, 0));
+        tick();
+        EXPECT_TRUE(app->canvas().image().copy(traces) == before) << "the chart did not scroll";
+    }
 }
 
 TEST_F(MainWindowOnScreen, ErrorsOpenOneBoxThatCountsRepeats) {
@@ -110,11 +183,51 @@ TEST_F(MainWindowOnScreen, HelpOpensInAViewerAndAMissingFileIsReported) {
 
     std::ofstream("ZEadc.html") << "<html><body><h1>Справка</h1></body></html>";
     app->dispatcher().runEvent([&] { form.N17Click(); });
-    bool shown = false;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* browser = qobject_cast<QTextBrowser*>(w))
-            shown = shown || (browser->isVisible() && browser->toPlainText().contains("Справка"));
-    EXPECT_TRUE(shown);
+    HelpWindow* help = app->shell().help();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Справка"));
+}
+
+// The help window closes by its button, by Esc, by Ctrl+W and by its close box, and opens
+// within the screen, away from the main window's menu, wherever it was left before.
+TEST_F(MainWindowOnScreen, HelpClosesEveryWayAndOpensWithinTheScreen) {
+    std::ofstream("ZEadc.html") << "<html><body><h1>Справка</h1></body></html>";
+    TForm1& form = app->project().window<TForm1>();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QMenuBar* bar = app->mainView().findChild<QMenuBar*>();
+    const QRect menu(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const auto open = [&] {
+        app->dispatcher().runEvent([&] { form.N17Click(); });
+        HelpWindow* help = app->shell().help();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(help));
+        EXPECT_TRUE(screen.contains(help->frameGeometry())) << help->frameGeometry().x();
+        EXPECT_FALSE(help->frameGeometry().intersects(menu));
+        return help;
+    };
+    const std::pair<const char*, std::function<void(HelpWindow*)>> ways[] = {
+        {"Закрыть", [](HelpWindow* h) { QTest::mouseClick(h->closeButton(), Qt::LeftButton); }},
+        {"Esc", [](HelpWindow* h) { QTest::keyClick(h->browser(), Qt::Key_Escape); }},
+        {"Ctrl+W",
+         [](HelpWindow* h) { QTest::keyClick(h->browser(), Qt::Key_W, Qt::ControlModifier); }},
+        {"close box", [](HelpWindow* h) {
+             QCloseEvent close;
+             QSpontaneKeyEvent::setSpontaneous(&close);
+             QApplication::instance()->notify(h, &close);
+             if (close.isAccepted()) h->hide();
+         }}};
+    for (const auto& [way, closeIt] : ways) {
+        SCOPED_TRACE(way);
+        HelpWindow* help = open();
+        EXPECT_EQ(help->closeButton()->text(), QString::fromUtf8("Закрыть"));
+        closeIt(help);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !help->isVisible(); }, test::kEventWaitMs));
+    }
+    // Left half off the screen, it comes back within it.
+    HelpWindow* help = open();
+    help->move(screen.right() - 100, screen.bottom() - 50);
+    help->close();
+    open();
 }
 
 // Qt's offscreen platform has no tray host, as GNOME on Wayland or a bare window manager.

@@ -12,6 +12,7 @@
 #include "core/StripChart.h"
 #include "platform/Conversions.h"
 #include "qt/PictureView.h"
+#include "support/EventCounter.h"
 #include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 
@@ -273,8 +274,8 @@ TEST_F(QtCanvasTest, ChartOnThePictureKeepsScaleAndScrollsTraces) {
 }
 
 // Runs the event loop until the view has painted `count` times, or a generous time-out.
-void waitForPaints(const PictureView& view, int count) {
-    test::waitFor([&] { return view.paintCount() >= count; });
+void waitForPaints(const test::EventCounter& paints, int count) {
+    test::waitFor([&] { return paints.count() >= count; });
     // A little longer, so that a surplus paint would show.
     test::keepRunning(120);
 }
@@ -282,18 +283,19 @@ void waitForPaints(const PictureView& view, int count) {
 TEST_F(QtCanvasTest, ViewRepaintsOnceForManyDrawingCalls) {
     FramePacer pacer;
     PictureView view(canvas, pacer);
+    const test::EventCounter paints(&view, QEvent::Paint);
     view.show();
-    waitForPaints(view, 1);
-    const int before = view.paintCount();
+    waitForPaints(paints, 1);
+    const int before = paints.count();
     for (int i = 0; i < 100; ++i) {
         canvas.moveTo(0, i % 50);
         canvas.lineTo(100, i % 50);
     }
-    waitForPaints(view, before + 1);
-    EXPECT_EQ(view.paintCount(), before + 1);
+    waitForPaints(paints, before + 1);
+    EXPECT_EQ(paints.count(), before + 1);
     canvas.fillRect(Rect{0, 0, 5, 5});
-    waitForPaints(view, before + 2);
-    EXPECT_EQ(view.paintCount(), before + 2);
+    waitForPaints(paints, before + 2);
+    EXPECT_EQ(paints.count(), before + 2);
 }
 
 }  // namespace

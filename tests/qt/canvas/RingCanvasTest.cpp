@@ -21,6 +21,7 @@
 #include "qt/FramePacer.h"
 #include "qt/PictureView.h"
 #include "qt/QtCanvas.h"
+#include "support/EventCounter.h"
 #include "support/QtEventLoop.h"
 #include "support/QtTestApp.h"
 
@@ -213,8 +214,9 @@ TEST_F(RingCanvas, AnyDrawingShowsTheSamePixelsAsTheBlockCopy) {
 // besides: after every frame, what the window holds is the picture as drawn. Paints between
 // frames (as an exposure makes) come at random too.
 void expectScreenFollowsPicture(ChartRig& ring, PictureView& view, QWidget& window) {
+    const test::EventCounter paints(&view, QEvent::Paint);
     window.show();
-    ASSERT_TRUE(test::waitFor([&] { return view.paintCount() > 0; }));
+    ASSERT_TRUE(test::waitFor([&] { return paints.count() > 0; }));
     std::mt19937 random(11);
     const auto pick = [&](int n) { return static_cast<int>(random() % n); };
     MeasurementState& s = ring.state;
@@ -238,8 +240,8 @@ void expectScreenFollowsPicture(ChartRig& ring, PictureView& view, QWidget& wind
         const int x = pick(350);
         const int y = pick(230);
         ring.canvas.fillRect(Rect{x, y, x + 1 + pick(10), y + 1 + pick(10)});
-        const int paints = view.paintCount();
-        ASSERT_TRUE(test::waitFor([&] { return view.paintCount() > paints; })) << frame;
+        const int before = paints.count();
+        ASSERT_TRUE(test::waitFor([&] { return paints.count() > before; })) << frame;
         const QPoint at = view.mapTo(&window, QPoint());
         const QImage shown =
             QGuiApplication::primaryScreen()
@@ -277,8 +279,9 @@ TEST_F(RingCanvas, TheViewShowsThePictureAsDrawn) {
     }
     FramePacer pacer;
     PictureView view(ring.canvas, pacer);
+    const test::EventCounter paints(&view, QEvent::Paint);
     view.show();
-    ASSERT_TRUE(test::waitFor([&] { return view.paintCount() > 0; }));
+    ASSERT_TRUE(test::waitFor([&] { return paints.count() > 0; }));
     EXPECT_EQ(firstDifference(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
                               ring.canvas.image()),
               "");

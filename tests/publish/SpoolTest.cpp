@@ -1,0 +1,97 @@
+#include "publish/Spool.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/TempWorkDir.h"
+
+namespace zeadc {
+namespace {
+
+using test::TempWorkDir;
+
+Outgoing row(std::uint64_t seq) {
+    Outgoing e;
+    e.leaf = "row";
+    e.seq = seq;
+    e.payload = "{\"seq\":" + std::to_string(seq) + "}";
+    e.plain = {"1", "2", "3", "4.5", "-6"};
+    return e;
+}
+
+std::vector<std::uint64_t> drain(Spool& spool) {
+    std::vector<std::uint64_t> seqs;
+    while (auto e = spool.take()) seqs.push_back(e->seq);
+    return seqs;
+}
+
+std::vector<std::uint64_t> range(std::uint64_t from, std::uint64_t to) {
+    std::vector<std::uint64_t> r;
+    for (auto i = from; i <= to; ++i) r.push_back(i);
+    return r;
+}
+
+std::size_t segmentFiles(const std::filesystem::path& folder) {
+    std::size_t n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(folder))
+        n += f.path().filename().string().starts_with(".ZE_adcMqtt.spool.");
+    return n;
+}
+
+TEST(Spool, LineReadsBackAsWritten) {
+    Outgoing back;
+    ASSERT_TRUE(parseSpoolLine(spoolLine(row(7)).substr(0, spoolLine(row(7)).size() - 1), back));
+    EXPECT_EQ(back.seq, 7u);
+    EXPECT_EQ(back.payload, "{\"seq\":7}");
+    EXPECT_EQ(back.plain[3], "4.5");
+    EXPECT_FALSE(parseSpoolLine("row\tx\t{}", back));
+}
+
+TEST(Spool, SpillsToDiskAndGivesEverythingBackInOrder) {
+    TempWorkDir dir;
+    Spool spool({dir.path().string(), 10, 4, 100});
+    for (std::uint64_t i = 1; i <= 50; ++i) spool.push(row(i));
+    EXPECT_EQ(spool.size(), 50u);
+    EXPECT_GT(segmentFiles(dir.path()), 0u);
+    // Two taken and not delivered go back to the front.
+    auto first = spool.take();
+    auto second = spool.take();
+    spool.pushFront({*first, *second});
+    EXPECT_EQ(drain(spool), range(1, 50));
+    EXPECT_EQ(spool.dropped(), 0u);
+    EXPECT_EQ(segmentFiles(dir.path()), 0u);
+}
+
+TEST(Spool, OverflowDropsTheOldestAndCountsThem) {
+    TempWorkDir dir;
+    {
+        Spool memoryOnly({dir.path().string(), 10, 4, 0});
+        for (std::uint64_t i = 1; i <= 25; ++i) memoryOnly.push(row(i));
+        EXPECT_EQ(memoryOnly.dropped(), 15u);
+        EXPECT_EQ(drain(memoryOnly), range(16, 25));
+    }
+    Spool spool({dir.path().string(), 10, 5, 20});
+    for (std::uint64_t i = 1; i <= 100; ++i) spool.push(row(i));
+    EXPECT_LE(spool.size(), spool.bound());
+    const auto kept = drain(spool);
+    EXPECT_EQ(spool.dropped() + kept.size(), 100u);
+    EXPECT_EQ(kept, range(101 - kept.size(), 100));
+}
+
+TEST(Spool, SegmentsLeftByARunThatEndedAreSentFirst) {
+    TempWorkDir dir;
+    {
+        Spool before({dir.path().string(), 4, 4, 100});
+        for (std::uint64_t i = 1; i <= 9; ++i) before.push(row(i));
+    }  // the rows still in memory are lost with the program; those on disk stay
+    Spool after({dir.path().string(), 4, 4, 100});
+    after.push(row(100));
+    const auto seqs = drain(after);
+    ASSERT_FALSE(seqs.empty());
+    EXPECT_EQ(seqs.front(), 1u);
+    EXPECT_EQ(seqs.back(), 100u);
+}
+
+}  // namespace
+}  // namespace zeadc
