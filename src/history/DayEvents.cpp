@@ -10,21 +10,15 @@
 namespace zeadc {
 
 MarkGroup markGroupOf(EventKind kind) {
-    switch (kind) {
-        case EventKind::BandBelow:
-        case EventKind::BandAbove:
-        case EventKind::BandBack:
+    // The journal window's groups, but for start and stop, which stand out of the commands.
+    if (kind == EventKind::Start || kind == EventKind::Stop) return MarkGroup::StartStop;
+    switch (groupOf(kind)) {
+        case EventGroup::Alarms:
             return MarkGroup::Alarm;
-        case EventKind::OutputOn:
-        case EventKind::OutputOff:
+        case EventGroup::Outputs:
             return MarkGroup::Outputs;
-        case EventKind::LinkLost:
-        case EventKind::LinkBack:
-        case EventKind::LinkWaitEnded:
+        case EventGroup::Link:
             return MarkGroup::Link;
-        case EventKind::Start:
-        case EventKind::Stop:
-            return MarkGroup::StartStop;
         default:
             return MarkGroup::Other;
     }
