@@ -10,8 +10,10 @@
 namespace zeadc {
 
 MarkGroup markGroupOf(EventKind kind) {
-    // The journal window's groups, but for start and stop, which stand out of the commands.
+    // The journal window's groups, but start and stop stand out of the commands, and the
+    // port's opening and closing, which come with every start, stay grey beside the link's.
     if (kind == EventKind::Start || kind == EventKind::Stop) return MarkGroup::StartStop;
+    if (kind == EventKind::PortOpened || kind == EventKind::PortClosed) return MarkGroup::Other;
     switch (groupOf(kind)) {
         case EventGroup::Alarms:
             return MarkGroup::Alarm;

@@ -315,7 +315,7 @@ HistoryView::HistoryView(TFormHistory& form, EventDispatcher& dispatcher)
     events_->setChecked(form.eventsShown());
     events_->setToolTip(QString::fromUtf8(
         "События журнала под осью времени: красные — сигнализация, фиолетовые — выходы, "
-        "оранжевые — связь и порт, зелёные — старт и стоп, серые — прочие; залитый треугольник — "
+        "оранжевые — связь, зелёные — старт и стоп, серые — прочие; залитый треугольник — "
         "начало, контур — окончание"));
     switches->addWidget(formulas_);
     switches->addWidget(outputs_);

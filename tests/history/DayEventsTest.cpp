@@ -38,7 +38,7 @@ TEST(DayEvents, TheDaysEventsAreReadAndMarkedAtTheirTimesInTheirKindsColours) {
         {eventAt(5700, EventKind::RecordingOn, "Запись детализации включена"), 5700,
          MarkGroup::Other, true},
         {eventAt(6000, EventKind::Stop, "Стоп"), 6000, MarkGroup::StartStop, false},
-        {eventAt(6300, EventKind::PortClosed, "Порт COM1 закрыт"), 6300, MarkGroup::Link, false},
+        {eventAt(6300, EventKind::PortClosed, "Порт COM1 закрыт"), 6300, MarkGroup::Other, false},
     };
     TempWorkDir dir;
     std::string file;
