@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "PictureData.h"
 #include "pictures/JpegDecoder.h"
 #include "pictures/Metafile.h"
 #include "platform/Files.h"
@@ -11,12 +12,8 @@
 namespace zeadc::test {
 namespace {
 
-std::string data(const std::string& name) {
-    return readWholeFile(std::string(ZEADC_PICTURE_DATA "/") + name);
-}
-
 TEST(MetafileTest, WmfBecomesAnSvgOfItsSizeAtScreenResolution) {
-    const std::string svg = wmfToSvg(data("metafile.wmf"));
+    const std::string svg = wmfToSvg(pictureData("metafile.wmf"));
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     // 1000 × 500 units at 1000 units to the inch: 96 × 48 pixels.
     EXPECT_NE(svg.find("width=\"96\""), std::string::npos) << svg;
@@ -25,7 +22,7 @@ TEST(MetafileTest, WmfBecomesAnSvgOfItsSizeAtScreenResolution) {
 }
 
 TEST(MetafileTest, EmfBecomesAnSvg) {
-    const std::string svg = emfToSvg(data("metafile.emf"));
+    const std::string svg = emfToSvg(pictureData("metafile.emf"));
     // libemf2svg takes the inclusive bounds 0..99 × 0..49 as 99 × 49.
     EXPECT_NE(svg.find("<svg "), std::string::npos) << svg;
     EXPECT_NE(svg.find("width=\"99.0000\" height=\"49.0000\""), std::string::npos) << svg;
@@ -34,8 +31,8 @@ TEST(MetafileTest, EmfBecomesAnSvg) {
 }
 
 TEST(MetafileTest, WhatIsNotAMetafileIsAnError) {
-    const std::string wmf = data("metafile.wmf");
-    const std::string emf = data("metafile.emf");
+    const std::string wmf = pictureData("metafile.wmf");
+    const std::string emf = pictureData("metafile.emf");
     for (const std::string& bytes :
          {std::string(), std::string("text, not a metafile"), wmf.substr(0, 30), emf})
         EXPECT_THROW(wmfToSvg(bytes), PictureError) << bytes.size();
