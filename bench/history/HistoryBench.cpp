@@ -3,7 +3,9 @@
 // row drawn), measured in the same run:
 // - a day at one row a second (86,400 rows, about 10.7 MB): read and the whole day drawn;
 // - hours at "MAX" (3.6 million rows an hour, about 446 MB): the same;
-// - a zoom or pan step over the hours read, at several zooms;
+// - a zoom or pan step over the hours read, at several zooms, and the same with the marks of
+//   a journal of an hour of flicker (every channel out of its band and back at every alarm
+//   tick: 36,000 events) drawn under the time axis;
 // - CSV export, in bytes of day file a second;
 // - with ZEADC_BENCH_BIG=1, a whole day at "MAX" (about 10.7 GB) read with progress.
 // Files are made once in a temporary folder and removed at the end.
@@ -22,6 +24,7 @@
 #include "detail_log/DetailFile.h"
 #include "history/ChartRaster.h"
 #include "history/CsvExport.h"
+#include "history/DayEvents.h"
 #include "history/DayHistory.h"
 #include "platform/Conversions.h"
 #include "platform/Files.h"
@@ -230,6 +233,43 @@ BENCHMARK(BM_ZoomOrPan_Reduced)
     ->Arg(600)
     ->Arg(60)
     ->Arg(2);
+
+// An hour of a channel crossing its band at every alarm tick, on all five channels.
+const std::vector<EventMark>& hourOfFlicker() {
+    static const std::vector<EventMark> marks = [] {
+        std::vector<EventMark> m;
+        for (int tick = 0; tick < 2 * 3600; ++tick)
+            for (int channel = 0; channel < 5; ++channel)
+                m.push_back({36000 + tick * 0.5 + channel * 0.01,
+                             tick % 2 == 0 ? EventKind::BandAbove : EventKind::BandBack, ""});
+        return m;
+    }();
+    return marks;
+}
+
+void BM_ZoomOrPan_ReducedWithMarks(benchmark::State& state) {
+    const DayHistory& day = hoursRead();
+    const std::vector<EventMark>& marks = hourOfFlicker();
+    ChartView v = wholeDay();
+    const double span = static_cast<double>(state.range(0));
+    double from = 36000;
+    Picture image, strip;
+    for (auto _ : state) {
+        v.from = from;
+        v.to = from + span;
+        drawReduced(day, v, image);
+        drawEventMarks(marks, v, strip);
+        benchmark::DoNotOptimize(strip.pixels.data());
+        from += span / 10;
+        if (from + span > 36000 + 3600) from = 36000;
+    }
+    state.counters["marks"] = static_cast<double>(marks.size());
+}
+BENCHMARK(BM_ZoomOrPan_ReducedWithMarks)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(86400)
+    ->Arg(3600)
+    ->Arg(60);
 
 // CSV of the day at one row a second and of the hours at "MAX".
 void csvPlain(const std::string& path, std::string& out) {

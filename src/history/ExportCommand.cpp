@@ -1,7 +1,9 @@
 #include "history/ExportCommand.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "history/CsvExport.h"
 #include "platform/Errors.h"
@@ -81,6 +83,10 @@ ExportRequest parse(const std::vector<std::string>& args) {
     }
     if (!haveFile) throw BadCommand("не указан файл детализации. Справка: zeadc --help");
     if (c.from && c.to && *c.from > *c.to) throw BadCommand("начало --from позже конца --to.");
+    // The export replaces its output whole: the day file itself would be lost.
+    std::error_code ec;
+    if (c.output && std::filesystem::equivalent(c.file, *c.output, ec))
+        throw BadCommand("выход «" + *c.output + "» — сам файл детализации; укажите другой файл.");
     return c;
 }
 

@@ -4,6 +4,8 @@ namespace zeadc {
 
 void HistoryJob::start(Work work) {
     cancelAndWait();
+    // The end of the job replaced is no end of this one: a poll would wait for it.
+    finished_ = false;
     progress_.share = 0;
     progress_.cancelled = false;
     running_ = true;

@@ -7,6 +7,7 @@
 #include "core/MeasurementState.h"
 #include "detail_log/DetailFile.h"
 #include "history/ExportCommand.h"
+#include "journal/EventJournal.h"
 #include "pictures/Bitmap.h"
 #include "pictures/ChartPictures.h"
 #include "pictures/PicturePage.h"
@@ -119,6 +120,10 @@ void TFormHistory::declare(Declarations& d) {
                .run = [this] { HistoryClick(); }});
 }
 
+void TFormHistory::wire() {
+    eventsAdded_ = ctx_.journal.subscribeEvents([this] { takeTodaysEvents(); });
+}
+
 void TFormHistory::HistoryClick() {
     refreshFiles();
     show();
@@ -140,33 +145,46 @@ void TFormHistory::startReading(const std::string& path, bool reload) {
     jobCaption_ = "Чтение " + fileName(path);
     DayReadOptions o;
     o.withJournal = today;
-    readInBackground(path, o, reload, std::nullopt);
+    // Today's events come from the journal itself; another day's from its file.
+    std::optional<DateTime> marksDay;
+    if (!today && !reload) marksDay = dayOfDetailName(fileName(path));
+    readInBackground(path, o, reload, std::nullopt, marksDay);
 }
 
 void TFormHistory::readInBackground(const std::string& path, DayReadOptions options, bool reload,
-                                    std::optional<std::pair<double, double>> cover) {
-    job_.start([this, path, options, reload, cover](HistoryJob::Progress& progress) mutable {
-        Loaded l;
-        l.path = path;
-        l.reload = reload;
-        l.part = cover.has_value();
-        // A whole day keeps the summary of its seconds; a part of it needs none.
-        l.rows = std::make_unique<DayHistory>(!l.part, maxRows_);
-        options.progress = progressOf(progress);
-        try {
-            if (options.part)
-                l.rows->reserveFor(options.part->end - options.part->begin);
-            else if (const auto id = fileIdentity(path))
-                l.rows->reserveFor(id->size);
-            l.report = readDay(path, options, [&](const DayRow& r) { l.rows->add(r); });
-            l.rows->settle();
-            if (cover) l.rows->setCover(cover->first, cover->second);
-        } catch (const std::exception& e) {
-            l.error = e.what();
-        }
-        const std::lock_guard lock(loadedMutex_);
-        loaded_ = std::move(l);
-    });
+                                    std::optional<std::pair<double, double>> cover,
+                                    std::optional<DateTime> marksDay) {
+    job_.start(
+        [this, path, options, reload, cover, marksDay](HistoryJob::Progress& progress) mutable {
+            Loaded l;
+            l.path = path;
+            l.reload = reload;
+            l.part = cover.has_value();
+            // A whole day keeps the summary of its seconds; a part of it needs none.
+            l.rows = std::make_unique<DayHistory>(!l.part, maxRows_);
+            options.progress = progressOf(progress);
+            try {
+                if (options.part)
+                    l.rows->reserveFor(options.part->end - options.part->begin);
+                else if (const auto id = fileIdentity(path))
+                    l.rows->reserveFor(id->size);
+                l.report = readDay(path, options, [&](const DayRow& r) { l.rows->add(r); });
+                l.rows->settle();
+                if (cover) l.rows->setCover(cover->first, cover->second);
+            } catch (const std::exception& e) {
+                l.error = e.what();
+            }
+            if (marksDay) {
+                try {
+                    l.marks = readDayMarks(path, *marksDay);
+                } catch (const std::exception& e) {
+                    l.marks.emplace();
+                    l.marksError = e.what();
+                }
+            }
+            const std::lock_guard lock(loadedMutex_);
+            loaded_ = std::move(l);
+        });
 }
 
 bool TFormHistory::poll() {
@@ -177,18 +195,20 @@ bool TFormHistory::poll() {
             const std::lock_guard lock(loadedMutex_);
             message = std::exchange(exportMessage_, std::nullopt);
         }
-        if (message) status_ = *message;
+        // A read the export replaced says nothing over the export's own word.
         takeLoaded();
+        if (message) status_ = *message;
         changed = true;
         jobCaption_.clear();
     }
+    if (std::exchange(marksChanged_, false)) changed = true;
     if (++polls_ % kFollowEvery == 0 && !busy() && visible()) lookAtToday();
     if (!busy()) readSpanWhenDue();
     return changed;
 }
 
 void TFormHistory::readSpanWhenDue() {
-    if (rows_->complete() || path_.empty()) return;
+    if (rows_->complete() || path_.empty() || partsFailed_) return;
     if (window_ && from_ >= window_->coverFrom() && to_ <= window_->coverTo()) return;
     const std::vector<DaySecond>& seconds = rows_->seconds();
     const int a = std::max(0, static_cast<int>(std::floor(from_)));
@@ -254,13 +274,23 @@ void TFormHistory::takeLoaded() {
         l = std::exchange(loaded_, std::nullopt);
     }
     if (!l || l->path != path_) return;
+    if (l->report.cancelled && l->reload) {
+        signature_.clear();  // looked at again at the next turn
+        return;
+    }
+    // A day that was not read leaves the one shown, under its own name.
+    const bool chosen = !l->reload && !l->part;
     if (l->report.cancelled) {
         status_ = "Чтение отменено.";
+        if (chosen) path_ = shownPath_;
         return;
     }
     if (l->error) {
         status_ = *l->error;
         if (!l->reload) ctx_.report(*l->error);
+        if (chosen) path_ = shownPath_;
+        // No part is read again (and the failure said again) until the day is read anew.
+        if (l->part) partsFailed_ = true;
         return;
     }
     if (l->part) {
@@ -271,6 +301,8 @@ void TFormHistory::takeLoaded() {
         rows_->complete() && !rows_->empty() && to_ >= rows_->time(rows_->size() - 1);
     const double oldLast = rows_->empty() ? 0 : rows_->time(rows_->size() - 1);
     rows_ = std::move(l->rows);
+    shownPath_ = l->path;
+    partsFailed_ = false;
     window_.reset();
     report_ = l->report;
     status_ = counted(rows_->size(), "строка", "строки", "строк") +
@@ -289,8 +321,10 @@ void TFormHistory::takeLoaded() {
         if (report_.unread > 0) status_ += "; " + unreadLines(report_.unread);
     }
     if (report_.changed && !l->reload) status_ += "; файл менялся во время чтения";
+    if (l->marksError) status_ += "; журнал событий дня не прочитан";
     status_ += ".";
     if (!l->reload) {
+        takeMarks(std::move(l->marks));
         wholeDay();
         return;
     }
@@ -301,6 +335,38 @@ void TFormHistory::takeLoaded() {
     } else {
         following_ = false;
     }
+}
+
+void TFormHistory::takeMarks(std::optional<std::vector<EventMark>> read) {
+    marks_.clear();
+    todaysTaken_ = 0;
+    marksToday_ = showsToday();
+    if (marksToday_)
+        takeTodaysEvents();
+    else if (read)
+        marks_ = std::move(*read);
+    marksChanged_ = true;
+}
+
+bool TFormHistory::showsToday() const {
+    return !path_.empty() && fileName(path_) == detailFileName(ctx_.services.clock.now());
+}
+
+void TFormHistory::takeTodaysEvents() {
+    // Past midnight the journal holds the new day's: the marks shown stay the old day's.
+    if (!marksToday_ || !showsToday()) return;
+    const std::vector<JournalEvent>& today = ctx_.journal.today();
+    if (today.size() < todaysTaken_) return;
+    for (; todaysTaken_ < today.size(); ++todaysTaken_)
+        marks_.push_back(markOf(today[todaysTaken_]));
+    marksChanged_ = true;
+}
+
+std::optional<std::string> TFormHistory::eventAt(double t, double within) const {
+    if (!events_) return std::nullopt;
+    const auto i = markNear(marks_, t, within);
+    if (!i) return std::nullopt;
+    return marks_[*i].text;
 }
 
 std::string TFormHistory::watchSignature() const {
@@ -316,7 +382,7 @@ std::string TFormHistory::watchSignature() const {
 }
 
 void TFormHistory::lookAtToday() {
-    if (path_.empty() || fileName(path_) != detailFileName(ctx_.services.clock.now())) return;
+    if (!showsToday()) return;
     if (watchSignature() != signature_) startReading(path_, true);
 }
 

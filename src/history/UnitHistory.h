@@ -7,7 +7,8 @@
 // read and written on a thread of their own, with progress and a way to cancel.
 //
 // The window holds what the chart shows; the front end draws it (drawReduced) and passes on
-// the operator's zooms, pans and cursor.
+// the operator's zooms, pans and cursor. The events of the day's journal are marked under
+// the time axis: today's as the journal notes them, another day's from its journal file.
 
 #include <array>
 #include <cstdint>
@@ -20,8 +21,10 @@
 
 #include "history/ChartRaster.h"
 #include "history/CsvExport.h"
+#include "history/DayEvents.h"
 #include "history/DayHistory.h"
 #include "history/HistoryJob.h"
+#include "platform/Observers.h"
 #include "platform/Picture.h"
 #include "window/Declarations.h"
 #include "window/Window.h"
@@ -51,6 +54,7 @@ class TFormHistory : public FormWindow {
     ~TFormHistory() override;
 
     void declare(Declarations& d) override;
+    void wire() override;
     void colourUses(ColourUses&) override {}
 
     // The command: the window shown with the folder's files looked at again.
@@ -100,6 +104,15 @@ class TFormHistory : public FormWindow {
     void showFormulas(bool on) { formulas_ = on; }
     bool outputsShown() const { return outputs_; }
     void showOutputs(bool on) { outputs_ = on; }
+    // The journal's events under the time axis.
+    bool eventsShown() const { return events_; }
+    void showEvents(bool on) { events_ = on; }
+
+    // The events of the day shown, as marks; none for a day without a journal.
+    const std::vector<EventMark>& marks() const { return marks_; }
+    // The event nearest to moment t within `within` seconds, as "hh:mm:ss  text", while the
+    // events are shown.
+    std::optional<std::string> eventAt(double t, double within) const;
 
     // What the chart of that size shows now: its span, scale, colours and switches.
     ChartView chartView(int width, int valueHeight, int laneHeight) const;
@@ -127,6 +140,8 @@ class TFormHistory : public FormWindow {
   private:
     struct Loaded {
         std::unique_ptr<DayHistory> rows;
+        std::optional<std::vector<EventMark>> marks;  // another day's, read with it
+        std::optional<std::string> marksError;
         DayReadReport report;
         std::optional<std::string> error;
         std::string path;
@@ -137,7 +152,8 @@ class TFormHistory : public FormWindow {
     // Reads the day (or, with cover, the part of it that holds those moments) on the job's
     // thread; poll takes it in.
     void readInBackground(const std::string& path, DayReadOptions options, bool reload,
-                          std::optional<std::pair<double, double>> cover);
+                          std::optional<std::pair<double, double>> cover,
+                          std::optional<DateTime> marksDay = std::nullopt);
     // For a day larger than memory: the rows of the span shown, when it is not too long.
     void readSpanWhenDue();
     double firstTime() const;
@@ -146,11 +162,18 @@ class TFormHistory : public FormWindow {
     void lookAtToday();
     std::string watchSignature() const;
     void clampSpan();
+    bool showsToday() const;
+    // The marks of the day just read: today's from the journal, another day's as read.
+    void takeMarks(std::optional<std::vector<EventMark>> read);
+    // Today's events noted since the marks were taken, added to them.
+    void takeTodaysEvents();
 
     WindowContext& ctx_;
     std::size_t maxRows_;
     std::vector<DayFileEntry> files_;
     std::string path_;
+    std::string shownPath_;     // the file the rows at hand are of
+    bool partsFailed_ = false;  // a part of the day shown could not be read
     std::unique_ptr<DayHistory> rows_;
     std::unique_ptr<DayHistory> window_;
     DayReadReport report_;
@@ -159,6 +182,12 @@ class TFormHistory : public FormWindow {
     std::array<bool, 5> channels_{true, true, true, true, true};
     bool formulas_ = false;
     bool outputs_ = false;
+    bool events_ = true;
+    std::vector<EventMark> marks_;
+    bool marksToday_ = false;      // the marks follow the journal's today
+    std::size_t todaysTaken_ = 0;  // of the journal's events of today
+    bool marksChanged_ = false;
+    Subscription eventsAdded_;
     std::string status_;
     std::string jobCaption_;
     std::string signature_;  // of today's file and journals when last read

@@ -34,6 +34,10 @@ constexpr int kLane = 14;
 constexpr int kLaneLabel = 28;
 // A drag shorter than this is a click.
 constexpr int kLeastDrag = 4;
+// The gap between the chart's frame and the strip of event marks.
+constexpr int kMarksGap = 2;
+// An event is read out while the cursor is at most this many pixels from its mark.
+constexpr int kEventReach = 5;
 
 QString text(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
@@ -96,10 +100,25 @@ int HistoryChart::laneHeight() const {
     return form_.outputsShown() ? kLane : 0;
 }
 
+int HistoryChart::marksHeight() const {
+    return form_.eventsShown() ? kMarksGap + kMarkStripHeight : 0;
+}
+
 QRect HistoryChart::plotRect() const {
     const int lanes = kHistoryOutputs * laneHeight();
-    return QRect(kLeftMargin, kTopMargin, std::max(1, width() - kLeftMargin - kRightMargin),
-                 std::max(1, height() - kTopMargin - kBottomMargin - lanes) + lanes);
+    return QRect(
+        kLeftMargin, kTopMargin, std::max(1, width() - kLeftMargin - kRightMargin),
+        std::max(1, height() - kTopMargin - kBottomMargin - lanes - marksHeight()) + lanes);
+}
+
+QRect HistoryChart::marksRect() const {
+    if (!form_.eventsShown()) return {};
+    const QRect plot = plotRect();
+    return QRect(plot.left(), plot.bottom() + 1 + kMarksGap, plot.width(), kMarkStripHeight);
+}
+
+double HistoryChart::eventReach() const {
+    return kEventReach * (form_.to() - form_.from()) / plotRect().width();
 }
 
 double HistoryChart::timeAt(int x) const {
@@ -129,6 +148,12 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     const QImage image(reinterpret_cast<const uchar*>(image_.pixels.data()), image_.width,
                        image_.height, image_.width * 4, QImage::Format_ARGB32);
     p.drawImage(plot.topLeft(), image);
+    if (form_.eventsShown()) {
+        drawEventMarks(form_.marks(), view, marks_);
+        const QImage strip(reinterpret_cast<const uchar*>(marks_.pixels.data()), marks_.width,
+                           marks_.height, marks_.width * 4, QImage::Format_ARGB32);
+        p.drawImage(marksRect().topLeft(), strip);
+    }
     drawAxes(p, plot, view);
     p.setPen(palette().windowText().color());
     p.drawRect(plot.adjusted(-1, -1, 0, 0));
@@ -165,7 +190,8 @@ void HistoryChart::drawAxes(QPainter& p, const QRect& plot, const ChartView& vie
         p.drawLine(x, plot.top(), x, plot.bottom());
         p.setPen(palette().windowText().color());
         const QString label = clockLabel(t, step);
-        p.drawText(x - fm.horizontalAdvance(label) / 2, plot.bottom() + fm.ascent() + 6, label);
+        p.drawText(x - fm.horizontalAdvance(label) / 2,
+                   plot.bottom() + marksHeight() + fm.ascent() + 6, label);
     }
     // Values: a label at least every 40 pixels.
     const int valueHeight = view.valueHeight;
@@ -285,8 +311,15 @@ HistoryView::HistoryView(TFormHistory& form, EventDispatcher& dispatcher)
     }
     formulas_ = new QCheckBox(QString::fromUtf8("Функции"), right);
     outputs_ = new QCheckBox(QString::fromUtf8("Выходы"), right);
+    events_ = new QCheckBox(QString::fromUtf8("События"), right);
+    events_->setChecked(form.eventsShown());
+    events_->setToolTip(QString::fromUtf8(
+        "События журнала под осью времени: красные — сигнализация, фиолетовые — выходы, "
+        "оранжевые — связь, зелёные — старт и стоп, серые — прочие; залитый треугольник — "
+        "начало, контур — окончание"));
     switches->addWidget(formulas_);
     switches->addWidget(outputs_);
+    switches->addWidget(events_);
     switches->addStretch();
     box->addLayout(switches);
 
@@ -295,7 +328,7 @@ HistoryView::HistoryView(TFormHistory& form, EventDispatcher& dispatcher)
     readout_ = new QLabel(right);
     readout_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    readout_->setMinimumHeight(2 * readout_->fontMetrics().height() + 4);
+    readout_->setMinimumHeight(3 * readout_->fontMetrics().height() + 4);
     box->addWidget(readout_);
 
     auto* work = new QHBoxLayout;
@@ -333,8 +366,9 @@ HistoryView::HistoryView(TFormHistory& form, EventDispatcher& dispatcher)
     chart_->onCursor = [this] {
         const auto t = chart_->cursor();
         const auto r = t ? form_.readoutAt(*t) : std::nullopt;
+        const auto event = t ? form_.eventAt(*t, chart_->eventReach()) : std::nullopt;
         if (!r) {
-            readout_->clear();
+            readout_->setText(event ? QString::fromUtf8("событие ") + text(*event) : QString());
             return;
         }
         QString line = text(r->time) + QString::fromUtf8("  запуск %1 ").arg(r->run);
@@ -346,6 +380,7 @@ HistoryView::HistoryView(TFormHistory& form, EventDispatcher& dispatcher)
         for (int k = 0; k < 5; ++k)
             line += QString::fromUtf8("  Ф%1 ").arg(k + 1) +
                     text(r->values[static_cast<std::size_t>(5 + k)]);
+        if (event) line += QString::fromUtf8("\nсобытие ") + text(*event);
         readout_->setText(line);
     };
     connect(files_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -383,6 +418,10 @@ HistoryView::HistoryView(TFormHistory& form, EventDispatcher& dispatcher)
     });
     connect(outputs_, &QCheckBox::toggled, this, [this, changed](bool on) {
         form_.showOutputs(on);
+        changed();
+    });
+    connect(events_, &QCheckBox::toggled, this, [this, changed](bool on) {
+        form_.showEvents(on);
         changed();
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { form_.cancel(); });
@@ -423,6 +462,7 @@ void HistoryView::pollNow() {
     if (changed) {
         status_->setText(text(form_.status()));
         chart_->update();
+        selectOpenFile();
     }
     showProgress();
 }
@@ -440,11 +480,17 @@ void HistoryView::showProgress() {
 void HistoryView::fillFiles() {
     const QSignalBlocker block(files_);
     files_->clear();
+    for (const DayFileEntry& f : form_.files()) files_->addItem(text(f.label));
+    selectOpenFile();
+}
+
+void HistoryView::selectOpenFile() {
+    // A day not read (cancelled, or unreadable) gives the list back to the day shown.
     int current = -1;
-    for (std::size_t i = 0; i < form_.files().size(); ++i) {
-        files_->addItem(text(form_.files()[i].label));
+    for (std::size_t i = 0; i < form_.files().size(); ++i)
         if (form_.files()[i].path == form_.openPath()) current = static_cast<int>(i);
-    }
+    if (files_->currentRow() == current) return;
+    const QSignalBlocker block(files_);
     files_->setCurrentRow(current);
 }
 

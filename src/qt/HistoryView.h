@@ -7,7 +7,8 @@
 //
 // Mouse: the wheel zooms around the pointer, dragging with the left button pans, dragging
 // with the right button (or with Shift) zooms to the range dragged over, a double click
-// shows the whole day; the pointer's moment is read out below the chart.
+// shows the whole day; the pointer's moment is read out below the chart, with the journal's
+// event when one is marked within a few pixels of it.
 
 #include <QWidget>
 #include <array>
@@ -52,6 +53,7 @@ class HistoryView final : public QWidget {
   private:
     void syncForm();
     void fillFiles();
+    void selectOpenFile();
     void showProgress();
     void run(const std::function<void()>& handler);
 
@@ -68,6 +70,7 @@ class HistoryView final : public QWidget {
     std::array<QCheckBox*, 5> channels_{};
     QCheckBox* formulas_;
     QCheckBox* outputs_;
+    QCheckBox* events_;
     QCheckBox* spanOnly_;
     QTimer* poll_;
 };
@@ -81,6 +84,10 @@ class HistoryChart final : public QWidget {
     double timeAt(int x) const;
     int xOf(double t) const;
     QRect plotRect() const;
+    // The strip of the event marks under the time axis (empty while they are hidden).
+    QRect marksRect() const;
+    // The seconds either side of the cursor an event is read out within.
+    double eventReach() const;
     // Where the cursor stands; none when the pointer is away.
     std::optional<double> cursor() const { return cursor_; }
     void setCursorAt(std::optional<double> t);
@@ -98,10 +105,12 @@ class HistoryChart final : public QWidget {
 
   private:
     int laneHeight() const;
+    int marksHeight() const;
     void drawAxes(QPainter& p, const QRect& plot, const ChartView& view);
 
     TFormHistory& form_;
     Picture image_;
+    Picture marks_;
     std::optional<double> cursor_;
     enum class Drag { None, Pan, Range } drag_ = Drag::None;
     int dragStartX_ = 0;

@@ -1,5 +1,6 @@
 #include "qt/QtTray.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,10 @@ void TrayStandIn::mouseReleaseEvent(QMouseEvent* event) {
 
 void TrayStandIn::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) onMouse_(kTrayLeftDoubleClick);
+}
+
+void TrayStandIn::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 QtTray::QtTray(std::function<void(int)> onMouse) : onMouse_(std::move(onMouse)) {

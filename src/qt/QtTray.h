@@ -27,6 +27,8 @@ class TrayStandIn final : public QFrame {
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The way back while the window is away: a window manager's close (Alt+F4) leaves it.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     std::function<void(int)> onMouse_;

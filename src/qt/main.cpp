@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 
 #include "history/ExportCommand.h"
 #include "platform/Conversions.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "qt/App.h"
 #include "qt/DisplayTransport.h"
 
@@ -103,7 +106,10 @@ void preferX11(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0) return;
     const char* display = std::getenv("DISPLAY");
-    if (display && *display) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!display || !*display) return;
+    // An X server that does not answer (a DISPLAY left from another session) leaves Wayland.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    setenv("QT_QPA_PLATFORM", wayland && *wayland ? "xcb;wayland" : "xcb", 1);
 }
 
 bool isHelp(const char* a) {
@@ -115,12 +121,25 @@ void printHelp() {
     std::fputs(zeadc::kExportCsvHelp, stdout);
 }
 
-// The export for scripts runs here, before anything of the window system.
+std::string standardOutputError() {
+    return "Ошибка записи в стандартный вывод. " + zeadc::systemReason(errno);
+}
+
+// The export for scripts runs here, before anything of the window system. A standard output
+// that takes nothing (a full disk, a closed pipe) ends the export as a failure.
 int exportCsv(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return zeadc::runExportCommand(
-        args, [](std::string_view b) { std::fwrite(b.data(), 1, b.size(), stdout); },
-        [](std::string_view b) { std::fwrite(b.data(), 1, b.size(), stderr); });
+    auto say = [](std::string_view b) { std::fwrite(b.data(), 1, b.size(), stderr); };
+    const int status = zeadc::runExportCommand(
+        args,
+        [](std::string_view b) {
+            if (std::fwrite(b.data(), 1, b.size(), stdout) != b.size())
+                throw zeadc::FileError(standardOutputError());
+        },
+        say);
+    if (status != 0 || std::fflush(stdout) == 0) return status;
+    say("zeadc: " + standardOutputError() + "\n");
+    return 1;
 }
 
 // Handles the program's own options; returns an exit status, or -1 to go on.

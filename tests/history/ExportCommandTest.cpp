@@ -78,6 +78,9 @@ TEST_F(ExportCommandTest, SaysWhatIsWrongAndEndsWithItsStatus) {
          2,
          "zeadc: начало --from позже конца --to."},
         {{"--export-csv", kDayName, "--bogus"}, 2, "zeadc: неизвестный параметр «--bogus»"},
+        {{"--export-csv", kDayName, "-o", "./" + kDayName},
+         2,
+         "zeadc: выход «./" + kDayName + "» — сам файл детализации"},
         {{"--export-csv", "missing.txt"}, 1, "zeadc: Не удаётся открыть файл"},
         {{"--export-csv", "folder"}, 1, "zeadc: Ошибка чтения файла"},
         {{"--export-csv", kDayName, "-o", "folder"}, 1, "zeadc: Не удаётся записать файл"},
@@ -90,6 +93,7 @@ TEST_F(ExportCommandTest, SaysWhatIsWrongAndEndsWithItsStatus) {
         EXPECT_EQ(lines(r.err), 1u);
         EXPECT_EQ(r.out, "");
     }
+    EXPECT_EQ(readWholeFile(kDayName).substr(0, 1), " ");  // the day file as it was
 }
 
 TEST_F(ExportCommandTest, CountsTheLinesItCouldNotRead) {

@@ -7,6 +7,7 @@
 
 #include "detail_log/DetailJournal.h"
 #include "history/HistoryFiles.h"
+#include "journal/EventJournal.h"
 #include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
 
@@ -26,6 +27,16 @@ class UnitHistoryTest : public ::testing::Test {
     void settle() {
         form.waitForJob();
         form.poll();
+    }
+    // A day of one row shown, then a day of 20000 rows chosen and being read.
+    void showADayThenChooseALargerOne() {
+        std::vector<std::vector<std::string>> runs(1);
+        for (int s = 0; s < 20000; ++s) runs[0].push_back(writerRow({s}));
+        put("Детализация_03.14.08.txt", dayFile(runs));
+        put(kDayName, dayFile({{writerRow({10})}}));
+        form.openFile(kDayName);
+        settle();
+        form.openFile("Детализация_03.14.08.txt");
     }
     static std::string rowRecord(const std::string& line) {
         DetailChange c;
@@ -116,6 +127,7 @@ TEST_F(UnitHistoryTest, AFileThatCannotBeReadIsSaidAndTheDayShownStays) {
     ASSERT_EQ(h.reports.size(), 1u);
     EXPECT_NE(h.reports[0].find("Не удаётся открыть файл"), std::string::npos);
     EXPECT_EQ(form.rows().size(), 1u);
+    EXPECT_EQ(form.openPath(), kDayName);  // the rows shown are named by their own file
 }
 
 TEST_F(UnitHistoryTest, TodayFollowsItsNewRowsTheJournalsIncluded) {
@@ -163,20 +175,22 @@ TEST_F(UnitHistoryTest, ExportsTheDayOrTheSpanShown) {
 }
 
 TEST_F(UnitHistoryTest, ReadingIsCancelledAndTheDayShownStays) {
-    std::vector<std::vector<std::string>> runs(1);
-    for (int s = 0; s < 20000; ++s) runs[0].push_back(writerRow({s}));
-    put("Детализация_03.14.08.txt", dayFile(runs));
-    put(kDayName, dayFile({{writerRow({10})}}));
-    form.openFile(kDayName);
-    settle();
-    form.openFile("Детализация_03.14.08.txt");
+    showADayThenChooseALargerOne();
     form.cancel();
     settle();
     // Cancelled before its end, or read whole before the cancel came: never half a day.
     EXPECT_TRUE(form.rows().size() == 1u || form.rows().size() == 20000u) << form.rows().size();
     if (form.rows().size() == 1u) {
         EXPECT_EQ(form.status(), "Чтение отменено.");
+        EXPECT_EQ(form.openPath(), kDayName);
     }
+}
+
+TEST_F(UnitHistoryTest, AnExportStartedWhileADayIsReadHasTheLastWord) {
+    showADayThenChooseALargerOne();
+    form.exportCsvTo("out.csv", CsvPreset::Analysis, false);
+    settle();
+    EXPECT_EQ(form.status().rfind("Выгружено строк: 20000", 0), 0u) << form.status();
 }
 
 TEST_F(UnitHistoryTest, ADayLargerThanMemoryIsDrawnWholeAndItsRowsReadForTheSpanShown) {
@@ -229,6 +243,27 @@ TEST_F(UnitHistoryTest, ADayLargerThanMemoryIsDrawnWholeAndItsRowsReadForTheSpan
     EXPECT_TRUE(small.readoutAt(small.from() + 50));
 }
 
+TEST_F(UnitHistoryTest, APartOfADayThatCannotBeReadIsSaidOnce) {
+    TFormHistory small(h.ctx, 1000);
+    std::vector<std::vector<std::string>> runs(1);
+    for (int s = 3600; s < 5400; ++s)
+        for (int i = 0; i < 4; ++i) runs[0].push_back(writerRow({s}));
+    put(kDayName, dayFile(runs));
+    small.openFile(kDayName);
+    small.waitForJob();
+    small.poll();
+    ASSERT_FALSE(small.day().complete());
+    std::filesystem::remove(kDayName);  // cleared away while shown
+    small.setSpan(4450, 4550);
+    for (int i = 0; i < 10; ++i) {
+        small.poll();
+        small.waitForJob();
+    }
+    small.poll();
+    EXPECT_EQ(h.reports.size(), 1u);
+    EXPECT_FALSE(small.busy());
+}
+
 TEST_F(UnitHistoryTest, SavesAndPrintsTheChartsPicture) {
     const Picture picture(40, 20, 0xFF123456);
     h.pictures.dialogs.saveAnswers = {std::string("chart.bmp")};
@@ -237,6 +272,75 @@ TEST_F(UnitHistoryTest, SavesAndPrintsTheChartsPicture) {
     form.printPicture(picture);
     EXPECT_EQ(h.pictures.printer.dialogs, 1);
     EXPECT_EQ(h.pictures.printer.drawn, picture);
+}
+
+TEST_F(UnitHistoryTest, AnotherDaysJournalIsMarkedAndTheNearestEventReadOut) {
+    h.clock.set(at(2008, 3, 16, 12));
+    put(kDayName, dayFile({{writerRow({3600}), writerRow({3700})}}));
+    const JournalEvent above{at(2008, 3, 15, 1, 0, 30), EventKind::BandAbove, 2,
+                             "Канал 2: выше MAX 4,5"};
+    put("Журнал_03.15.08.txt", journalLineBytes(events::start(at(2008, 3, 15, 0, 59, 50), "COM1")) +
+                                   journalLineBytes(above));
+    EXPECT_TRUE(form.eventsShown());  // on unless switched off
+    form.openFile(kDayName);
+    settle();
+    ASSERT_EQ(form.marks().size(), 2u);
+    EXPECT_DOUBLE_EQ(form.marks()[0].t, 3590);
+    EXPECT_DOUBLE_EQ(form.marks()[1].t, 3630);
+    EXPECT_EQ(form.marks()[1].kind, EventKind::BandAbove);
+    EXPECT_EQ(form.status(), "2 строки, запусков: 1.");  // the journal adds nothing to it
+    struct Case {
+        double t, within;
+        std::optional<std::string> said;
+    };
+    for (const Case& c :
+         {Case{3631, 2, "01:00:30  Канал 2: выше MAX 4,5"},
+          Case{3589, 2, "00:59:50  Старт: измерение, порт COM1"}, Case{3610, 2, {}}})
+        EXPECT_EQ(form.eventAt(c.t, c.within), c.said) << c.t;
+    form.showEvents(false);
+    EXPECT_FALSE(form.eventAt(3630, 2));
+    EXPECT_EQ(form.marks().size(), 2u);  // kept for when it is switched on again
+
+    // A day without a journal: no marks, and nothing said of it.
+    h.clock.set(at(2008, 3, 17, 12));
+    const std::string other = "Детализация_03.14.08.txt";
+    put(other, dayFile({{writerRow({10})}}));
+    form.openFile(other);
+    settle();
+    EXPECT_TRUE(form.marks().empty());
+    EXPECT_EQ(form.status(), "1 строка, запусков: 1.");
+}
+
+TEST_F(UnitHistoryTest, AJournalThatCannotBeReadIsSaidUnderTheChart) {
+    h.clock.set(at(2008, 3, 16, 12));
+    put(kDayName, dayFile({{writerRow({10})}}));
+    std::filesystem::create_directory("Журнал_03.15.08.txt");
+    form.openFile(kDayName);
+    settle();
+    EXPECT_TRUE(form.marks().empty());
+    EXPECT_EQ(form.status(), "1 строка, запусков: 1; журнал событий дня не прочитан.");
+    EXPECT_TRUE(h.reports.empty());
+}
+
+TEST_F(UnitHistoryTest, TodaysEventsAreMarkedAsTheJournalNotesThem) {
+    form.wire();
+    h.journal.note(events::start(at(2008, 3, 15, 1, 0, 0), "COM1"));
+    put(kDayName, dayFile({{writerRow({3600}), writerRow({3601})}}, true));
+    form.HistoryClick();
+    form.openFile(kDayName);
+    settle();
+    ASSERT_EQ(form.marks().size(), 1u);
+    EXPECT_FALSE(form.poll());
+    h.journal.note(events::stop(at(2008, 3, 15, 1, 0, 2)));
+    EXPECT_TRUE(form.poll());  // the chart is drawn again
+    ASSERT_EQ(form.marks().size(), 2u);
+    EXPECT_EQ(form.marks()[1].kind, EventKind::Stop);
+    EXPECT_DOUBLE_EQ(form.marks()[1].t, 3602);
+
+    // Past midnight the journal's list is the new day's; yesterday's marks stay.
+    h.clock.set(at(2008, 3, 16, 0, 0, 1));
+    h.journal.note(events::stop(at(2008, 3, 16, 0, 0, 1)));
+    EXPECT_EQ(form.marks().size(), 2u);
 }
 
 }  // namespace

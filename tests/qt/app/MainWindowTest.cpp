@@ -255,6 +255,9 @@ TEST_F(MainWindowOnScreen, WithoutATrayHostAStandInBringsTheWindowBackAndIsExpla
     ASSERT_EQ(notices().size(), 1u);
     EXPECT_TRUE(notices()[0]->text().contains(QString::fromUtf8("правом нижнем углу")));
     notices()[0]->close();
+    // A window manager's close leaves the way back where it is.
+    EXPECT_FALSE(standIn()->close());
+    ASSERT_NE(standIn(), nullptr);
     QTest::mouseClick(standIn(), Qt::LeftButton);
     EXPECT_TRUE(view.isVisible());
     EXPECT_EQ(standIn(), nullptr);

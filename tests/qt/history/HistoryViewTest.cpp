@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QWheelEvent>
+#include <filesystem>
 #include <fstream>
 
 #include "history/HistoryFiles.h"
+#include "journal/JournalEvent.h"
 #include "support/QtTestApp.h"
 #include "support/TempWorkDir.h"
 #include "support/WindowHarness.h"
@@ -66,6 +69,23 @@ TEST_F(HistoryViewTest, ShowsTheFilesAndTheDayChosen) {
     EXPECT_FALSE(form.visible());
 }
 
+TEST_F(HistoryViewTest, ADayThatCannotBeReadGivesTheListBackToTheDayShown) {
+    const std::string gone = "Детализация_03.14.08.txt";
+    std::ofstream(gone) << "";
+    form.HistoryClick();
+    view.close();
+    form.HistoryClick();  // shown again: the list as the folder stands
+    ASSERT_EQ(view.fileList().count(), 2);
+    openDay();
+    std::filesystem::remove(gone);
+    view.fileList().setCurrentRow(1);
+    form.waitForJob();
+    view.pollNow();
+    EXPECT_EQ(form.openPath(), kDayName);
+    EXPECT_EQ(view.fileList().currentRow(), 0);
+    EXPECT_EQ(form.rows().size(), 460u);
+}
+
 TEST_F(HistoryViewTest, TheWheelZoomsAroundThePointerAndDraggingPans) {
     openDay();
     form.setSpan(3600, 7200);
@@ -113,6 +133,50 @@ TEST_F(HistoryViewTest, TheChartsPictureIsWhatTheOperatorSees) {
     EXPECT_EQ(p.width, view.chart().width());
     EXPECT_EQ(p.height, view.chart().height());
     EXPECT_TRUE(view.findChild<QProgressBar*>()->isHidden());
+}
+
+TEST_F(HistoryViewTest, TheDaysEventsAreMarkedUnderTheTimeAxisAndReadOut) {
+    h.clock.set(at(2008, 3, 16, 12));  // another day: its journal read from the file
+    const JournalEvent lost{at(2008, 3, 15, 1, 30), EventKind::LinkLost, 0, "Нет связи с АЦП"};
+    const JournalEvent above{at(2008, 3, 15, 1, 45), EventKind::BandAbove, 3,
+                             "Канал 3: выше MAX 4,9"};
+    std::ofstream("Журнал_03.15.08.txt", std::ios::binary)
+        << journalLineBytes(lost) + journalLineBytes(above);
+    openDay();
+    form.setSpan(3600, 7200);
+    QCheckBox* box = nullptr;
+    for (QCheckBox* c : view.findChildren<QCheckBox*>())
+        if (c->text() == QString::fromUtf8("События")) box = c;
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked());
+
+    const QRect strip = view.chart().marksRect();
+    EXPECT_GT(strip.top(), view.chart().plotRect().bottom());
+    QImage shown = view.chart().grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (const auto& [t, group] :
+         {std::pair{5400.0, MarkGroup::Link}, {6300.0, MarkGroup::Alarm}}) {
+        const int x = view.chart().xOf(t);
+        EXPECT_EQ(shown.pixel(x, strip.top()), markColour(group)) << t;
+        EXPECT_NE(shown.pixel(x + 8, strip.top()), markColour(group)) << t;
+    }
+    EXPECT_NE(shown.pixel(view.chart().xOf(4500), strip.top()), markColour(MarkGroup::Link));
+
+    // The cursor near a mark names the event under the row's values.
+    mouse(QEvent::MouseMove, view.chart().xOf(6300) + 2, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(view.readout().text().endsWith(
+        QString::fromUtf8("\nсобытие 01:45:00  Канал 3: выше MAX 4,9")))
+        << view.readout().text().toStdString();
+    mouse(QEvent::MouseMove, view.chart().xOf(6300) + 40, Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(view.readout().text().contains(QString::fromUtf8("событие")));
+
+    // Switched off: no strip, nothing named.
+    const int plotHeight = view.chart().plotRect().height();
+    box->setChecked(false);
+    EXPECT_FALSE(form.eventsShown());
+    EXPECT_TRUE(view.chart().marksRect().isEmpty());
+    EXPECT_GT(view.chart().plotRect().height(), plotHeight);
+    mouse(QEvent::MouseMove, view.chart().xOf(6300), Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(view.readout().text().contains(QString::fromUtf8("событие")));
 }
 
 }  // namespace

@@ -252,14 +252,20 @@ shot weston-no-tray
 within 10 shown "$main" || fail "a click on the stand-in did not bring the main window back under weston"
 end_program
 
-# On Wayland itself, where it is the only platform offered ($1 = "alone") or where the
-# operator chose it: the program runs there and ends as a logout ends it.
+# On Wayland itself, where it is the only platform offered ($1 = "alone"), where the X
+# server named is gone ("stale-x") or where the operator chose it ("chosen"): the program
+# runs there and ends as a logout ends it.
 run_on_wayland() {
   local status=0
   rm -rf "$tmp/work"
   mkdir "$tmp/work"
   if [ "$1" = alone ]; then
     (cd "$tmp/work" && DISPLAY= WAYLAND_DEBUG=client exec "$app") >"$tmp/wayland.log" 2>&1 &
+  elif [ "$1" = stale-x ]; then
+    # A DISPLAY left from another session, whose X server is gone: Wayland is still offered.
+    local n=400
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    (cd "$tmp/work" && DISPLAY=":$n" WAYLAND_DEBUG=client exec "$app") >"$tmp/wayland.log" 2>&1 &
   else
     (cd "$tmp/work" && QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client exec "$app") \
       >"$tmp/wayland.log" 2>&1 &
@@ -281,4 +287,5 @@ run_on_wayland() {
 }
 run_on_wayland chosen
 run_on_wayland alone
+run_on_wayland stale-x
 echo "desktop matrix: openbox without and with a tray host, weston with XWayland and alone: passed"

@@ -33,6 +33,13 @@ status=0
 env -u DISPLAY "$app" --export-csv "$tmp/none.txt" 2>"$tmp/err" >/dev/null || status=$?
 [ "$status" -eq 1 ] || fail "--export-csv of a missing file ended with $status"
 grep -q "^zeadc: Не удаётся открыть файл" "$tmp/err" || fail "missing file: $(cat "$tmp/err")"
+if [ -w /dev/full ]; then
+  # A standard output that takes nothing is a failure, not an export.
+  status=0
+  "$app" --export-csv "$tmp/day.txt" 2>"$tmp/err" >/dev/full || status=$?
+  [ "$status" -eq 1 ] || fail "--export-csv into a full disk ended with $status"
+  grep -q "^zeadc: Ошибка записи в стандартный вывод" "$tmp/err" || fail "full disk: $(cat "$tmp/err")"
+fi
 rm -f "$tmp/day.txt"
 
 # No display at all, and a display number that no server holds.
