@@ -5,7 +5,9 @@
 namespace zeadc {
 
 void LinkAlarm::check() {
-    measuring_ = sources_.measuring() || (measuring_ && sources_.reconnecting());
+    // A port the operator switched off leaves nothing to wait for, whatever the timer does.
+    measuring_ = (sources_.measuring() && port_.isOpen()) ||
+                 (measuring_ && sources_.reconnecting() && !sources_.emulating());
     journal_.link({measuring_, link_.repliesFiled(), port_.port(), window_.linkLimitMs()});
     if (!journal_.linkAlarm()) return;
     const auto& boxes = window_.SpeakerBox;

@@ -28,6 +28,8 @@ class LinkAlarm {
         std::function<bool()> measuring;
         // The port was lost and is being tried again.
         std::function<bool()> reconnecting;
+        // The emulation runs: the port coming back does not resume measuring.
+        std::function<bool()> emulating;
     };
 
     LinkAlarm(const TForm8& alarmWindow, const DeviceLink& link, const SerialPort& port,

@@ -73,9 +73,10 @@ void TForm8::FormCreate(const SettingsRecord* stored) {
 }
 
 std::int64_t TForm8::linkLimitMs() const {
-    const long double seconds = strToFloatDef(LinkLimitEdit.text(), 0);
-    if (!(seconds > 0)) return kDefaultLinkLimitMs;
-    return std::min<std::int64_t>(roundHalfEven(seconds * 1000), kLongestLinkLimitMs);
+    const std::int64_t ms = roundHalfEven(strToFloatDef(LinkLimitEdit.text(), 0) * 1000);
+    // No whole millisecond is no limit at all: its side file could not keep it either.
+    if (ms < 1) return kDefaultLinkLimitMs;
+    return std::min(ms, kLongestLinkLimitMs);
 }
 
 // Bytes that are not ours leave the 2 s.

@@ -51,7 +51,7 @@ class TForm8 : public FormWindow {
     void Button1Click() { hide(); }
 
     // No reply for longer than this while measuring is the link alarm: the field's seconds,
-    // 2 s when it holds no positive number.
+    // 2 s when it holds no number of at least a millisecond.
     std::int64_t linkLimitMs() const;
 
     // Channel n (1..5) is at index n - 1.

@@ -91,7 +91,8 @@ Project1::Project1(const Services& services)
     linkAlarm_ = std::make_unique<LinkAlarm>(
         windows_.get<TForm8>(), link, services.port, services.speaker, journal,
         LinkAlarm::Sources{[this] { return main_->measureTimer().enabled(); },
-                           [this] { return windows_.get<TForm2>().reconnecting(); }});
+                           [this] { return windows_.get<TForm2>().reconnecting(); },
+                           [this] { return main_->emulateTimer().enabled(); }});
     declare();
     wire();
 }

@@ -53,14 +53,16 @@ bool EventJournal::end() {
 }
 
 std::optional<DateTime> EventJournal::unclosedRun(const DateTime& today) const {
-    // The newest journal in the folder by the date in its name.
+    // The newest journal in the folder by the date in its name; one dated after today was
+    // left by a clock that was wrong then, and is not the last run.
     std::optional<DateTime> newest;
     std::string newestName;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
         const std::string name = entry.path().filename().string();
         const auto date = dateOfJournalFile(name);
-        if (!date || (newest && msOf(*date) <= msOf(*newest))) continue;
+        if (!date || msOf(*date) > msOf(today) || (newest && msOf(*date) <= msOf(*newest)))
+            continue;
         newest = date, newestName = name;
     }
     if (!newest) return std::nullopt;
@@ -80,9 +82,9 @@ void EventJournal::keepToday(const DateTime& t) {
 
 void EventJournal::note(JournalEvent event) {
     keepToday(event.time);
-    // The folder as it is now: the writer thread opens the file later.
-    writer_.post(std::filesystem::absolute(journalFileName(event.time)).string(),
-                 journalLineBytes(event));
+    // The folder as it is now: the writer thread opens the file later. A working folder
+    // that is gone has no name any more; the writer then says the file cannot be written.
+    writer_.post(absolutePath(journalFileName(event.time)), journalLineBytes(event));
     today_.push_back(std::move(event));
     added_.notify();
 }

@@ -25,6 +25,13 @@ std::string failureMessage(const std::string& path, int error) {
            "станет возможной.";
 }
 
+std::string droppedMessage(const std::string& path) {
+    return "Журнал событий «" + absolutePath(path) +
+           "»: события, ждущие записи, заняли всю отведённую им память. Следующие события "
+           "в файл не попадут, пока запись снова не станет возможной; окно журнала "
+           "показывает их.";
+}
+
 // The whole of bytes at the file's end, or the file as it was and the error.
 int appendWhole(int fd, const std::string& bytes) {
     struct stat st {};
@@ -73,6 +80,13 @@ JournalWriter::~JournalWriter() {
 void JournalWriter::post(const std::string& path, std::string line) {
     {
         std::lock_guard lock(mutex_);
+        // The held bytes count those the thread is writing now, out of the list meanwhile.
+        if (heldBytes_ > 0 && heldBytes_ + line.size() > options_.heldLimitBytes) {
+            ++stats_.dropped;
+            if (!std::exchange(dropping_, true)) errors_.push_back(droppedMessage(path));
+            return;
+        }
+        heldBytes_ += line.size();
         held_.push_back(Line{path, std::move(line), false, ++posted_});
     }
     wake_.notify_all();
@@ -96,7 +110,8 @@ std::vector<std::string> JournalWriter::takeErrors() {
 
 std::size_t JournalWriter::held() const {
     std::lock_guard lock(mutex_);
-    return held_.size();
+    // Lines are written in the order posted, including those the thread is writing now.
+    return static_cast<std::size_t>(posted_ - written_);
 }
 
 JournalWriter::Stats JournalWriter::stats() const {
@@ -136,6 +151,8 @@ bool JournalWriter::writeHeld(std::unique_lock<std::mutex>& lock) {
             stats_.bytesWritten += bytes.size();
             ++stats_.writes;
             written_ = batch.back().sequence;
+            heldBytes_ -= bytes.size();
+            dropping_ = false;
             continue;
         }
         if (file.fd.get() < 0) open_.erase(path);

@@ -6,6 +6,7 @@
 // the disk at most once a second, so a power cut loses at most the last second.
 // A write that fails (a full disk) is cut back to the whole lines before it; the lines stay
 // in memory, in order, and are tried again once a second and whenever a new line comes.
+// What they may take in memory is bounded: lines past the bound are left out, said once.
 
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +26,7 @@ class JournalWriter {
     struct Options {
         std::chrono::milliseconds syncEvery{1000};
         std::chrono::milliseconds retryEvery{1000};
+        std::size_t heldLimitBytes = 16 * 1024 * 1024;
     };
     struct Stats {
         std::uint64_t linesWritten = 0;
@@ -32,6 +34,7 @@ class JournalWriter {
         std::uint64_t writes = 0;  // write calls that succeeded
         std::uint64_t syncs = 0;
         std::uint64_t failures = 0;
+        std::uint64_t dropped = 0;  // lines left out: the held ones filled the bound
     };
 
     JournalWriter() : JournalWriter(Options{}) {}
@@ -73,6 +76,8 @@ class JournalWriter {
     std::condition_variable_any wake_;
     std::condition_variable done_;
     std::deque<Line> held_;
+    std::size_t heldBytes_ = 0;
+    bool dropping_ = false;          // lines are left out until a write succeeds again
     std::uint64_t posted_ = 0;       // sequence of the last line posted
     std::uint64_t written_ = 0;      // ... written
     std::uint64_t synced_ = 0;       // ... written and synced

@@ -168,6 +168,7 @@ void TFormJournal::refilter() {
         if (lines.size() < kShownLines) lines.push_back(shownLine(*e));
     }
     todaySeen_ = ctx_.journal.today().size();
+    todayShown_ = todaySeen_ > 0 ? ctx_.journal.today().front().time : ctx_.journal.now();
     Memo1.setLines(std::move(lines));
     showCount();
 }
@@ -176,7 +177,11 @@ void TFormJournal::eventsAdded() {
     const std::vector<JournalEvent>& today = ctx_.journal.today();
     // Hidden, or showing another day: taken in when it is shown again.
     if (!visible() || !showingToday()) return;
-    if (today.size() < todaySeen_) return refilter();  // a new day began
+    // A new day began: its list may be as long as the old one was already.
+    const DateTime& first = today.front().time;
+    if (first.year != todayShown_.year || first.month != todayShown_.month ||
+        first.day != todayShown_.day || today.size() < todaySeen_)
+        return refilter();
     std::vector<std::string> lines = Memo1.lines();
     for (; todaySeen_ < today.size(); ++todaySeen_) {
         const JournalEvent& e = today[todaySeen_];

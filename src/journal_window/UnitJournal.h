@@ -72,6 +72,7 @@ class TFormJournal : public FormWindow {
     std::vector<DateTime> days_;           // of DayBox's items after "Сегодня"
     std::vector<JournalEvent> dayEvents_;  // an earlier day's, read from its file
     std::size_t todaySeen_ = 0;            // today's events taken in so far
+    DateTime todayShown_{};                // the day of today's list as last shown
     std::size_t matching_ = 0;
 };
 

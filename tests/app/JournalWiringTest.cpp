@@ -42,6 +42,16 @@ class JournalWiring : public AppFixture {
         clock.set(t);
         scheduler.advance(500);
     }
+    // Measuring with a reply in, then the adapter pulled: measuring stops, and the port is
+    // tried again.
+    void loseThePortWhileMeasuring(Project1& p) {
+        run([&] { p.window<TForm1>().N2Click(); });
+        port.arrive(std::string("\x01\x02", 2));
+        alarmTick();
+        port.close();
+        port.openError = "Попытка открыть несуществующий COM-порт";
+        run([&] { port.onLineError("Связь с портом потеряна"); });
+    }
     int linkTones() const {
         int n = 0;
         for (const Tone& t : speaker.tones) n += t.hz == LinkAlarm::kHighToneHz;
@@ -148,13 +158,7 @@ TEST_F(JournalWiring, TheLinkAlarmShowsItsMarkAndSoundsAfterTheChannelsTones) {
 TEST_F(JournalWiring, APortLostWhileMeasuringKeepsTheAlarmUntilTheConverterAnswersAgain) {
     Project1& p = start();
     openPort(p);
-    run([&] { p.window<TForm1>().N2Click(); });
-    port.arrive(std::string("\x01\x02", 2));
-    alarmTick();
-    // The adapter is pulled: measuring stops, and the port is tried again.
-    port.close();
-    port.openError = "Попытка открыть несуществующий COM-порт";
-    run([&] { port.onLineError("Связь с портом потеряна"); });
+    loseThePortWhileMeasuring(p);
     ASSERT_TRUE(p.window<TForm2>().reconnecting());
     for (int i = 0; i < 5; ++i) alarmTick();
     EXPECT_TRUE(p.journal.linkAlarm());
@@ -175,6 +179,39 @@ TEST_F(JournalWiring, APortLostWhileMeasuringKeepsTheAlarmUntilTheConverterAnswe
     EXPECT_EQ(link.back(), "Связь с АЦП восстановлена: порт ttyUSB0, без связи 0:00:03,5");
 }
 
+TEST_F(JournalWiring, EmulationStartedWhileThePortIsTriedAgainRaisesNoLinkAlarm) {
+    Project1& p = start();
+    openPort(p);
+    loseThePortWhileMeasuring(p);
+    for (int i = 0; i < 5; ++i) alarmTick();
+    ASSERT_TRUE(p.journal.linkAlarm());
+    // The operator turns to the emulation: nothing waits for the converter any more, and
+    // the port coming back does not start measuring.
+    run([&] { p.window<TForm1>().N23Click(); });
+    ASSERT_TRUE(p.window<TForm2>().reconnecting());
+    for (int i = 0; i < 6; ++i) alarmTick();
+    EXPECT_FALSE(p.journal.linkAlarm());
+    EXPECT_FALSE(p.window<TForm1>().LinkAlarmMark.visible());
+    EXPECT_EQ(texts(EventGroup::Link).back().rfind("Ожидание ответа АЦП прекращено", 0), 0u)
+        << texts(EventGroup::Link).back();
+}
+
+TEST_F(JournalWiring, APortTheOperatorSwitchesOffWhileMeasuringRaisesNoLinkAlarm) {
+    Project1& p = start();
+    openPort(p);
+    p.window<TForm8>().SpeakerBox[0].setChecked(true);
+    run([&] { p.window<TForm1>().N2Click(); });
+    port.arrive(std::string("\x01\x02", 2));
+    alarmTick();
+    run([&] { p.window<TForm2>().Button1Click(); });
+    ASSERT_FALSE(p.window<TForm2>().reconnecting());
+    speaker.tones.clear();
+    for (int i = 0; i < 8; ++i) alarmTick();
+    EXPECT_FALSE(p.journal.linkAlarm());
+    EXPECT_FALSE(p.window<TForm1>().LinkAlarmMark.visible());
+    EXPECT_EQ(linkTones(), 0);
+}
+
 TEST_F(JournalWiring, TheLimitIsKeptInItsOwnFileAndAStrangeFileLeavesTwoSeconds) {
     const struct {
         const char* file;  // nullptr: none
@@ -193,6 +230,9 @@ TEST_F(JournalWiring, TheLimitIsKeptInItsOwnFileAndAStrangeFileLeavesTwoSeconds)
     EXPECT_EQ(readWholeFile(kLinkAlarmFileName), "700\n");
     EXPECT_EQ(p.window<TForm8>().linkLimitMs(), 700);
     p.window<TForm8>().LinkLimitEdit.typeText("нет");
+    EXPECT_EQ(p.window<TForm8>().linkLimitMs(), 2000);
+    // Less than a millisecond would sound between any two replies.
+    p.window<TForm8>().LinkLimitEdit.typeText("0,0004");
     EXPECT_EQ(p.window<TForm8>().linkLimitMs(), 2000);
 }
 

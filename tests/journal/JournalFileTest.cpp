@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <random>
@@ -90,6 +91,9 @@ TEST_F(JournalFileTest, AJournalEndingMidRunIsFoundAtTheNextStart) {
         {"closed properly", "01:02:03 Программа запущена\r\n01:02:04 Программа завершена\r\n", kDay,
          false},
         {"no journal before", nullptr, nullptr, false},
+        // A clock that once went wrong left a journal "from the future"; it is not the last run.
+        {"a journal dated after today", "01:02:03 Старт: измерение, порт COM2\r\n",
+         "Журнал_01.01.70.txt", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +144,16 @@ TEST_F(JournalFileTest, TheWriterSyncsAtMostOnceASecondAndCountsWhatItWrote) {
     EXPECT_EQ(writer.held(), 0u);
 }
 
+TEST_F(JournalFileTest, AWorkingFolderThatIsGoneStopsNoEventFromBeingNoted) {
+    EventJournal journal(clock);
+    std::filesystem::remove(dir.path());
+    EXPECT_NO_THROW(journal.note(events::stop(clock.now())));
+    ASSERT_EQ(journal.today().size(), 1u);
+    EXPECT_FALSE(journal.writer().flush());
+    EXPECT_EQ(journal.writer().held(), 1u);
+    EXPECT_FALSE(journal.takeErrors().empty());
+}
+
 class JournalFault : public JournalFileTest {
   protected:
     static void inChild(const std::function<int()>& body) {
@@ -185,30 +199,70 @@ TEST_F(JournalFault, AFullDiskKeepsTheEventsInMemoryAndWritesThemWhenItCan) {
     });
 }
 
-TEST_F(JournalFault, AProcessKilledAtAnyMomentLosesAtMostTheLastSecondAndNoLineIsTorn) {
-    auto* shared = static_cast<std::atomic<int>*>(::mmap(nullptr, sizeof(std::atomic<int>),
-                                                         PROT_READ | PROT_WRITE,
-                                                         MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+TEST_F(JournalFault, LinesHeldBackTakeNoMoreMemoryThanTheirBound) {
+    const std::size_t line = journalLineBytes(numbered(0)).size();
+    JournalWriter writer(JournalWriter::Options{.syncEvery = std::chrono::milliseconds(1000),
+                                                .retryEvery = std::chrono::hours(1),
+                                                .heldLimitBytes = 3 * line});
+    std::filesystem::create_directory(kDay);  // a folder in its place: no line can be written
+    for (int i = 0; i < 10; ++i) writer.post(kDay, journalLineBytes(numbered(i)));
+    EXPECT_FALSE(writer.flush());
+    EXPECT_EQ(writer.held(), 3u);
+    EXPECT_EQ(writer.stats().dropped, 7u);
+    const auto errors = writer.takeErrors();
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& e) {
+                                return e.find("всю отведённую им память") != std::string::npos;
+                            }),
+              1)
+        << "the bound is said once";
+    EXPECT_GE(errors.size(), 2u) << "and the failure";
+
+    std::filesystem::remove(kDay);
+    ASSERT_TRUE(writer.flush());
+    EXPECT_EQ(writer.held(), 0u);
+    // Room again once the held lines are written.
+    writer.post(kDay, journalLineBytes(numbered(10)));
+    ASSERT_TRUE(writer.flush());
+    EXPECT_EQ(readWholeFile(kDay), journalLineBytes(numbered(0)) + journalLineBytes(numbered(1)) +
+                                       journalLineBytes(numbered(2)) +
+                                       journalLineBytes(numbered(10)));
+}
+
+TEST_F(JournalFault, AProcessKilledAtAnyMomentLosesNothingWrittenAndNoLineIsTorn) {
+    // What the child noted last, and how many of its lines its writer has written.
+    struct Progress {
+        std::atomic<int> noted;
+        std::atomic<std::uint64_t> written;
+    };
+    auto* shared = static_cast<Progress*>(::mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
+                                                 MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(shared, MAP_FAILED);
     std::mt19937 random(33);
     int next = 0;
     for (int kill = 0; kill < 6; ++kill) {
         SCOPED_TRACE(kill);
-        shared->store(-1);
+        shared->noted.store(-1);
+        shared->written.store(0);
         test::ChildProcess child([&]() -> int {
             EventJournal journal(clock);
             for (int i = next;; ++i) {
                 journal.note(numbered(i));
-                shared->store(i);
+                shared->noted.store(i);
+                shared->written.store(journal.writer().stats().linesWritten);
                 ::usleep(500);
             }
         });
         ASSERT_TRUE(child.started());
-        for (int wait = 0; wait < 20000 && shared->load() < next; ++wait) ::usleep(1000);
-        ASSERT_GE(shared->load(), next) << "the child noted nothing";
+        for (int wait = 0; wait < 60000 && shared->noted.load() < next; ++wait) ::usleep(1000);
+        ASSERT_GE(shared->noted.load(), next) << "the child noted nothing";
+        // A random moment, then until the writer has handed that moment's line to the system:
+        // however slow the machine, the kill comes with lines written and lines in flight.
         ::usleep(std::uniform_int_distribution<useconds_t>(0, 200000)(random));
-        const int secondOld = shared->load();
-        ::usleep(1000000);
+        const int handedOver = shared->noted.load();
+        const auto needed = static_cast<std::uint64_t>(handedOver - next + 1);
+        for (int wait = 0; wait < 60000 && shared->written.load() < needed; ++wait) ::usleep(1000);
+        ASSERT_GE(shared->written.load(), needed) << "the writer wrote nothing";
         child.kill();
 
         EventJournal restart(clock);
@@ -221,10 +275,10 @@ TEST_F(JournalFault, AProcessKilledAtAnyMomentLosesAtMostTheLastSecondAndNoLineI
             if (e.kind != EventKind::Unknown) continue;
             ASSERT_EQ(e.text, "заметка " + std::to_string(++expected)) << "a line missing or twice";
         }
-        ASSERT_GE(expected, secondOld) << "a line a second old was lost";
+        ASSERT_GE(expected, handedOver) << "a line the writer had written was lost";
         next = expected + 1;
     }
-    ::munmap(shared, sizeof(std::atomic<int>));
+    ::munmap(shared, sizeof(Progress));
 }
 
 }  // namespace

@@ -97,6 +97,25 @@ TEST_F(UnitJournalTest, NewEventsComeOnTopWhileShownAndAreTakenInWhenShownAgain)
                           "03:02:00  Канал 2: выше MAX 4, значение 5"}));
 }
 
+TEST_F(UnitJournalTest, AtMidnightTodaysListBeginsAfreshWhileShown) {
+    for (int before : {1, 3}) {
+        SCOPED_TRACE(before);
+        test::WindowHarness day;
+        day.clock.set(at(2008, 3, 15, 23, 0, 0));
+        TFormJournal window{day.ctx};
+        window.wire();
+        window.create(nullptr);
+        for (int i = 0; i < before; ++i) day.journal.note(events::stop(at(2008, 3, 15, 23, i, 0)));
+        window.showJournal();
+        ASSERT_EQ(window.Memo1.lines().size(), static_cast<std::size_t>(before));
+        day.clock.set(at(2008, 3, 16, 0, 0, 1));
+        day.journal.note(events::stop(day.clock.now()));
+        EXPECT_EQ(window.Memo1.lines(), V{"00:00:01  Стоп"});
+        day.journal.note(events::emulation(day.clock.now(), true));
+        EXPECT_EQ(window.Memo1.lines(), (V{"00:00:01  Эмуляция включена", "00:00:01  Стоп"}));
+    }
+}
+
 TEST_F(UnitJournalTest, AnEarlierDayIsOpenedFromItsFile) {
     writeFileAtomic("Журнал_03.14.08.txt",
                     utf8ToCp1251("22:00:00 Программа запущена\r\n23:10:00 Канал 1: выше MAX 4, "
