@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <chrono>
 
 #include <algorithm>
 #include <atomic>
@@ -134,13 +136,16 @@ TEST_F(JournalFileTest, ATornLastLineIsCutAtTheNextStart) {
 
 TEST_F(JournalFileTest, TheWriterSyncsAtMostOnceASecondAndCountsWhatItWrote) {
     JournalWriter writer;
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 200; ++i) writer.post(kDay, journalLineBytes(numbered(i)));
     ASSERT_TRUE(writer.flush());
+    const auto took = std::chrono::steady_clock::now() - start;
     const auto stats = writer.stats();
     EXPECT_EQ(stats.linesWritten, 200u);
     EXPECT_EQ(stats.bytesWritten, std::filesystem::file_size(kDay));
-    // The flush syncs once; the lines before it came within a second of each other.
-    EXPECT_LE(stats.syncs, 2u);
+    // One sync a second begun, and the flush's: a slow machine may take more than a second.
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(took).count();
+    EXPECT_LE(stats.syncs, 2u + static_cast<unsigned>(seconds));
     EXPECT_EQ(writer.held(), 0u);
 }
 
