@@ -33,6 +33,9 @@ class QtPictureCodecs final : public PictureCodecs {
     Picture renderSvg(const std::string& svg) override;
 };
 
+// The window a file or print box opened now belongs to: the active one, else fallback.
+QWidget* dialogOwner(QWidget* fallback);
+
 // "Описание (*.a)|*.a|..." as Qt's "Описание (*.a);;..." filter.
 QString toQtFilter(const std::string& filter);
 
