@@ -162,9 +162,9 @@ std::optional<std::string> QtPictureDialogs::openPicture(const std::string& filt
 }
 
 std::optional<std::string> QtPictureDialogs::savePicture(const std::string& defaultName,
-                                                         const std::string& filter) {
-    QFileDialog dialog(dialogOwner(parent_), QString::fromUtf8("Сохранить график"),
-                       QDir::currentPath(), toQtFilter(filter));
+                                                         const std::string& filter,
+                                                         const std::string& title) {
+    QFileDialog dialog(dialogOwner(parent_), qs(title), QDir::currentPath(), toQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Replacing is asked by the caller, once; the dialog adds no extension.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -177,9 +177,9 @@ std::optional<std::string> QtPictureDialogs::chosenFile(QFileDialog& dialog) {
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath().toStdString();
 }
 
-bool QtPictureDialogs::confirmReplace(const std::string& path) {
+bool QtPictureDialogs::confirmReplace(const std::string& path, const std::string& title) {
     return QMessageBox::question(
-               dialogOwner(parent_), QString::fromUtf8("Сохранить график"),
+               dialogOwner(parent_), qs(title),
                QString::fromUtf8("Файл \"%1\" уже существует.\nЗаменить его?").arg(qs(path)),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }

@@ -44,8 +44,9 @@ class QtPictureDialogs final : public PictureDialogs {
     void setParent(QWidget* parent) { parent_ = parent; }
     std::optional<std::string> openPicture(const std::string& filter) override;
     std::optional<std::string> savePicture(const std::string& defaultName,
-                                           const std::string& filter) override;
-    bool confirmReplace(const std::string& path) override;
+                                           const std::string& filter,
+                                           const std::string& title) override;
+    bool confirmReplace(const std::string& path, const std::string& title) override;
 
   private:
     static std::optional<std::string> chosenFile(QFileDialog& dialog);
