@@ -62,8 +62,11 @@ void Spool::takeLeftSegments() {
     for (const auto& f : std::filesystem::directory_iterator(options_.folder, ec)) {
         const std::string name = f.path().filename().string();
         if (!name.starts_with(kSegmentPrefix)) continue;
+        const std::string number = name.substr(std::string(kSegmentPrefix).size());
+        // A segment's write that was cut short leaves "<n>.tmp-…": not a segment.
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
         try {
-            numbers.push_back(std::stoull(name.substr(std::string(kSegmentPrefix).size())));
+            numbers.push_back(std::stoull(number));
         } catch (...) {
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/TempWorkDir.h"
 
@@ -91,6 +92,20 @@ TEST(Spool, SegmentsLeftByARunThatEndedAreSentFirst) {
     ASSERT_FALSE(seqs.empty());
     EXPECT_EQ(seqs.front(), 1u);
     EXPECT_EQ(seqs.back(), 100u);
+}
+
+TEST(Spool, AWriteCutShortIsNotTakenForASegment) {
+    TempWorkDir dir;
+    {
+        Spool before({dir.path().string(), 2, 2, 100});
+        for (std::uint64_t i = 1; i <= 3; ++i) before.push(row(i));
+    }
+    std::ofstream(dir.path() / ".ZE_adcMqtt.spool.2.tmp-4242-AbCdEf") << "row\t5\t{}\n";
+    Spool after({dir.path().string(), 2, 2, 100});
+    EXPECT_EQ(after.size(), 2u);
+    EXPECT_EQ(drain(after), range(1, 2));
+    EXPECT_EQ(after.diskError(), "");
+    EXPECT_EQ(after.dropped(), 0u);
 }
 
 }  // namespace
