@@ -76,7 +76,11 @@ void Spool::takeLeftSegments() {
         std::ifstream in(path);
         std::size_t count = 0;
         std::string line;
-        while (std::getline(in, line)) ++count;
+        Outgoing e;
+        while (std::getline(in, line)) {
+            ++count;
+            if (parseSpoolLine(line, e)) leftSeq_ = std::max(leftSeq_, e.seq);
+        }
         segments_.push_back({path, count});
         diskEntries_ += count;
         nextSegment_ = n + 1;

@@ -47,6 +47,8 @@ class Spool {
 
     std::size_t bound() const { return options_.memoryEntries + options_.diskEntries; }
     std::uint64_t dropped() const { return dropped_; }
+    // The highest sequence number among the rows a run before left on disk; 0 for none.
+    std::uint64_t leftSeq() const { return leftSeq_; }
     // The reason the last disk write or read failed; empty when none did.
     const std::string& diskError() const { return diskError_; }
 
@@ -68,6 +70,7 @@ class Spool {
     std::deque<Outgoing> back_;  // the newest
     std::uint64_t nextSegment_ = 1;
     std::uint64_t dropped_ = 0;
+    std::uint64_t leftSeq_ = 0;
     std::string diskError_;
 };
 

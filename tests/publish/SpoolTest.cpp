@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "publish/Publisher.h"
 #include "support/TempWorkDir.h"
 
 namespace zeadc {
@@ -106,6 +107,32 @@ TEST(Spool, AWriteCutShortIsNotTakenForASegment) {
     EXPECT_EQ(drain(after), range(1, 2));
     EXPECT_EQ(after.diskError(), "");
     EXPECT_EQ(after.dropped(), 0u);
+}
+
+// A broker that is never reached: everything stays in the spool.
+struct AwaySession : BrokerSession {
+    void wake() override {}
+    SessionStatus status() const override { return {}; }
+};
+
+TEST(Spool, RowsOfARunAfterOneThatLeftRowsAreNumberedAfterThem) {
+    TempWorkDir dir;
+    const SessionFactory away = [](const MqttSettings&, std::shared_ptr<Outbox>) {
+        return std::make_unique<AwaySession>();
+    };
+    MqttSettings on;
+    on.enabled = true;
+    const Spool::Options spool{dir.path().string(), 2, 2, 100};
+    {
+        Publisher before(spool, away);
+        before.apply(on);
+        for (int i = 0; i < 5; ++i) before.publishRow({}, {});
+        ASSERT_EQ(before.lastSeq(), 5u);
+    }
+    Publisher after(spool, away);
+    after.apply(on);
+    after.publishRow({}, {});
+    EXPECT_EQ(after.lastSeq(), 5u);
 }
 
 }  // namespace
