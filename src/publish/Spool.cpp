@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Errors.h"
 #include "platform/Files.h"
 
 namespace zeadc {
@@ -53,6 +54,33 @@ bool parseSpoolLine(const std::string& line, Outgoing& e) {
 Spool::Spool(Options options) : options_(std::move(options)) {
     options_.segmentEntries = std::max<std::size_t>(1, options_.segmentEntries);
     if (options_.diskEntries > 0) takeLeftSegments();
+}
+
+Spool::~Spool() {
+    if (options_.diskEntries > 0) keepMemoryOnDisk();
+}
+
+void Spool::keepMemoryOnDisk() {
+    try {
+        // Entries read back or given back are older than every segment: they go ahead of
+        // the oldest segment's lines.
+        if (!front_.empty() && !segments_.empty()) {
+            std::string bytes;
+            for (const Outgoing& e : front_) bytes += spoolLine(e);
+            try {
+                bytes += readWholeFile(segments_.front().path);
+            } catch (const FileError&) {
+            }
+            writeFileAtomic(segments_.front().path, bytes);
+            front_.clear();
+        }
+        std::string bytes;
+        for (const Outgoing& e : front_) bytes += spoolLine(e);
+        for (const Outgoing& e : back_) bytes += spoolLine(e);
+        if (!bytes.empty()) writeFileAtomic(segmentPath(options_.folder, nextSegment_), bytes);
+    } catch (const std::exception&) {
+        // The program is ending: there is no one left to tell.
+    }
 }
 
 // Rows a run before could not deliver are still on their way: they are the oldest.

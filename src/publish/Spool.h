@@ -34,6 +34,8 @@ class Spool {
     };
 
     explicit Spool(Options options);
+    // What waits in memory goes to disk, to be sent first by the next run.
+    ~Spool();
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
 
@@ -62,6 +64,7 @@ class Spool {
     void loadOldestSegment();
     void dropOldest();
     void takeLeftSegments();
+    void keepMemoryOnDisk();
 
     Options options_;
     std::deque<Outgoing> front_;  // read back from disk, or given back

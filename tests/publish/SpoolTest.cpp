@@ -86,13 +86,27 @@ TEST(Spool, SegmentsLeftByARunThatEndedAreSentFirst) {
     {
         Spool before({dir.path().string(), 4, 4, 100});
         for (std::uint64_t i = 1; i <= 9; ++i) before.push(row(i));
-    }  // the rows still in memory are lost with the program; those on disk stay
+    }
     Spool after({dir.path().string(), 4, 4, 100});
     after.push(row(100));
-    const auto seqs = drain(after);
-    ASSERT_FALSE(seqs.empty());
-    EXPECT_EQ(seqs.front(), 1u);
-    EXPECT_EQ(seqs.back(), 100u);
+    auto expected = range(1, 9);
+    expected.push_back(100);
+    EXPECT_EQ(drain(after), expected);
+}
+
+TEST(Spool, RowsInMemoryAndGivenBackStayInOrderForTheNextRun) {
+    TempWorkDir dir;
+    {
+        Spool before({dir.path().string(), 4, 4, 100});
+        for (std::uint64_t i = 1; i <= 9; ++i) before.push(row(i));
+        before.take();  // delivered
+        auto second = before.take();
+        auto third = before.take();
+        before.pushFront({*second, *third});  // taken and not delivered
+    }
+    Spool after({dir.path().string(), 4, 4, 100});
+    EXPECT_EQ(drain(after), range(2, 9));
+    EXPECT_EQ(after.dropped(), 0u);
 }
 
 TEST(Spool, AWriteCutShortIsNotTakenForASegment) {
@@ -103,8 +117,8 @@ TEST(Spool, AWriteCutShortIsNotTakenForASegment) {
     }
     std::ofstream(dir.path() / ".ZE_adcMqtt.spool.2.tmp-4242-AbCdEf") << "row\t5\t{}\n";
     Spool after({dir.path().string(), 2, 2, 100});
-    EXPECT_EQ(after.size(), 2u);
-    EXPECT_EQ(drain(after), range(1, 2));
+    EXPECT_EQ(after.size(), 3u);
+    EXPECT_EQ(drain(after), range(1, 3));
     EXPECT_EQ(after.diskError(), "");
     EXPECT_EQ(after.dropped(), 0u);
 }
@@ -132,7 +146,7 @@ TEST(Spool, RowsOfARunAfterOneThatLeftRowsAreNumberedAfterThem) {
     Publisher after(spool, away);
     after.apply(on);
     after.publishRow({}, {});
-    EXPECT_EQ(after.lastSeq(), 5u);
+    EXPECT_EQ(after.lastSeq(), 6u);
 }
 
 }  // namespace
