@@ -101,10 +101,9 @@ void Publisher::apply(const MqttSettings& settings) {
     if (session_ && settings == settings_) return;
     session_.reset();
     settings_ = settings;
-    if (!settings.enabled) {
-        outbox_.reset();
-        return;
-    }
+    // The outbox stays while publishing is off: a session's thread left in a name lookup
+    // may still hold it, and a second spool would share its files on disk.
+    if (!settings.enabled) return;
     // What waited for the old broker goes to the new one.
     if (!outbox_) outbox_ = std::make_shared<Outbox>(spoolOptions_);
     // Rows a run before left go first: the new ones are numbered after them, so a

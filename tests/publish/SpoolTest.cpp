@@ -149,5 +149,28 @@ TEST(Spool, RowsOfARunAfterOneThatLeftRowsAreNumberedAfterThem) {
     EXPECT_EQ(after.lastSeq(), 6u);
 }
 
+// A session's thread left in a name lookup keeps its outbox when publishing goes off:
+// switched on again, publishing goes on with that outbox, not with a second spool beside it.
+TEST(Spool, PublishingOffAndOnAgainKeepsOneOutbox) {
+    TempWorkDir dir;
+    std::vector<std::shared_ptr<Outbox>> given;
+    const SessionFactory away = [&given](const MqttSettings&, std::shared_ptr<Outbox> outbox) {
+        given.push_back(std::move(outbox));
+        return std::make_unique<AwaySession>();
+    };
+    MqttSettings on;
+    on.enabled = true;
+    MqttSettings off = on;
+    off.enabled = false;
+    Publisher publisher({dir.path().string(), 2, 2, 100}, away);
+    publisher.apply(on);
+    for (int i = 0; i < 5; ++i) publisher.publishRow({}, {});
+    publisher.apply(off);
+    publisher.apply(on);
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[0], given[1]);
+    EXPECT_EQ(publisher.status().waiting, 5u);
+}
+
 }  // namespace
 }  // namespace zeadc
