@@ -1,6 +1,7 @@
 #include "publish/MqttSettings.h"
 
 #include <fcntl.h>
+#include <mosquitto.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +71,16 @@ bool applyKey(MqttSettings& s, bool& portGiven, const std::string& key, const st
 
 std::string topicLevelOf(const std::string& name) {
     std::string level;
-    for (char c : trimmed(name)) level += (c == '/' || c == '+' || c == '#' || c == ' ') ? '_' : c;
+    for (char c : trimmed(name)) {
+        const auto byte = static_cast<unsigned char>(c);
+        // Brokers refuse a topic with control characters: every message would fail.
+        const bool control = byte < 0x20 || byte == 0x7F;
+        level += (c == '/' || c == '+' || c == '#' || c == ' ' || control) ? '_' : c;
+    }
+    // A topic is UTF-8: a name in another encoding keeps its ASCII letters only.
+    if (mosquitto_validate_utf8(level.data(), static_cast<int>(level.size())) != MOSQ_ERR_SUCCESS)
+        for (char& c : level)
+            if (static_cast<unsigned char>(c) >= 0x80) c = '_';
     return level.empty() ? "zeadc" : level;
 }
 

@@ -33,7 +33,8 @@ struct MqttSettings {
 };
 
 // The machine's host name as a topic level: characters MQTT gives a meaning ("/", "+",
-// "#") and blanks become "_"; "zeadc" when the name is empty.
+// "#"), blanks and control characters become "_", and so do the non-ASCII bytes of a name
+// that is not UTF-8; "zeadc" when the name is empty.
 std::string topicLevelOf(const std::string& name);
 // The defaults, the bench named after the machine.
 MqttSettings defaultMqttSettings();

@@ -1,5 +1,7 @@
 #include "publish/Publisher.h"
 
+#include <algorithm>
+
 namespace zeadc {
 
 void Outbox::push(Outgoing entry) {
@@ -52,6 +54,11 @@ std::size_t Outbox::bound() const {
     return spool_.bound();
 }
 
+std::uint64_t Outbox::leftSeq() const {
+    std::lock_guard lock(mutex_);
+    return spool_.leftSeq();
+}
+
 std::string Outbox::diskError() const {
     std::lock_guard lock(mutex_);
     return spool_.diskError();
@@ -94,12 +101,14 @@ void Publisher::apply(const MqttSettings& settings) {
     if (session_ && settings == settings_) return;
     session_.reset();
     settings_ = settings;
-    if (!settings.enabled) {
-        outbox_.reset();
-        return;
-    }
+    // The outbox stays while publishing is off: a session's thread left in a name lookup
+    // may still hold it, and a second spool would share its files on disk.
+    if (!settings.enabled) return;
     // What waited for the old broker goes to the new one.
     if (!outbox_) outbox_ = std::make_shared<Outbox>(spoolOptions_);
+    // Rows a run before left go first: the new ones are numbered after them, so a
+    // subscriber does not take them for duplicates.
+    seq_ = std::max(seq_, outbox_->leftSeq());
     if (!meta_.empty()) outbox_->setMeta(meta_);
     session_ = factory_(settings, outbox_);
 }

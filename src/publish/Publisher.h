@@ -35,6 +35,7 @@ class Outbox {
     std::uint64_t dropped() const;
     std::size_t bound() const;
     std::string diskError() const;
+    std::uint64_t leftSeq() const;
 
   private:
     mutable std::mutex mutex_;

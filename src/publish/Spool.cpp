@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Errors.h"
 #include "platform/Files.h"
 
 namespace zeadc {
@@ -55,6 +56,33 @@ Spool::Spool(Options options) : options_(std::move(options)) {
     if (options_.diskEntries > 0) takeLeftSegments();
 }
 
+Spool::~Spool() {
+    if (options_.diskEntries > 0) keepMemoryOnDisk();
+}
+
+void Spool::keepMemoryOnDisk() {
+    try {
+        // Entries read back or given back are older than every segment: they go ahead of
+        // the oldest segment's lines.
+        if (!front_.empty() && !segments_.empty()) {
+            std::string bytes;
+            for (const Outgoing& e : front_) bytes += spoolLine(e);
+            try {
+                bytes += readWholeFile(segments_.front().path);
+            } catch (const FileError&) {
+            }
+            writeFileAtomic(segments_.front().path, bytes);
+            front_.clear();
+        }
+        std::string bytes;
+        for (const Outgoing& e : front_) bytes += spoolLine(e);
+        for (const Outgoing& e : back_) bytes += spoolLine(e);
+        if (!bytes.empty()) writeFileAtomic(segmentPath(options_.folder, nextSegment_), bytes);
+    } catch (const std::exception&) {
+        // The program is ending: there is no one left to tell.
+    }
+}
+
 // Rows a run before could not deliver are still on their way: they are the oldest.
 void Spool::takeLeftSegments() {
     std::vector<std::uint64_t> numbers;
@@ -62,8 +90,11 @@ void Spool::takeLeftSegments() {
     for (const auto& f : std::filesystem::directory_iterator(options_.folder, ec)) {
         const std::string name = f.path().filename().string();
         if (!name.starts_with(kSegmentPrefix)) continue;
+        const std::string number = name.substr(std::string(kSegmentPrefix).size());
+        // A segment's write that was cut short leaves "<n>.tmp-…": not a segment.
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
         try {
-            numbers.push_back(std::stoull(name.substr(std::string(kSegmentPrefix).size())));
+            numbers.push_back(std::stoull(number));
         } catch (...) {
         }
     }
@@ -73,7 +104,11 @@ void Spool::takeLeftSegments() {
         std::ifstream in(path);
         std::size_t count = 0;
         std::string line;
-        while (std::getline(in, line)) ++count;
+        Outgoing e;
+        while (std::getline(in, line)) {
+            ++count;
+            if (parseSpoolLine(line, e)) leftSeq_ = std::max(leftSeq_, e.seq);
+        }
         segments_.push_back({path, count});
         diskEntries_ += count;
         nextSegment_ = n + 1;

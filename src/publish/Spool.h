@@ -34,6 +34,8 @@ class Spool {
     };
 
     explicit Spool(Options options);
+    // What waits in memory goes to disk, to be sent first by the next run.
+    ~Spool();
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
 
@@ -47,6 +49,8 @@ class Spool {
 
     std::size_t bound() const { return options_.memoryEntries + options_.diskEntries; }
     std::uint64_t dropped() const { return dropped_; }
+    // The highest sequence number among the rows a run before left on disk; 0 for none.
+    std::uint64_t leftSeq() const { return leftSeq_; }
     // The reason the last disk write or read failed; empty when none did.
     const std::string& diskError() const { return diskError_; }
 
@@ -60,6 +64,7 @@ class Spool {
     void loadOldestSegment();
     void dropOldest();
     void takeLeftSegments();
+    void keepMemoryOnDisk();
 
     Options options_;
     std::deque<Outgoing> front_;  // read back from disk, or given back
@@ -68,6 +73,7 @@ class Spool {
     std::deque<Outgoing> back_;  // the newest
     std::uint64_t nextSegment_ = 1;
     std::uint64_t dropped_ = 0;
+    std::uint64_t leftSeq_ = 0;
     std::string diskError_;
 };
 

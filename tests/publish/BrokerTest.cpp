@@ -380,7 +380,6 @@ TEST(BrokerPublish, TlsWithAClientCertificateWhereTheBrokerAsksForOne) {
 }
 
 TEST(BrokerPublish, UnresolvableAndRefusedHostsNeverHoldTheTicks) {
-    TempWorkDir dir;
     struct Case {
         const char* host;
         int port;
@@ -388,6 +387,8 @@ TEST(BrokerPublish, UnresolvableAndRefusedHostsNeverHoldTheTicks) {
     };
     for (const Case& c : {Case{"no-such-host.invalid", 1883, BrokerFailure::Unresolved},
                           Case{"127.0.0.1", test::freePort(), BrokerFailure::Refused}}) {
+        // A folder each: what the first case left waiting would be the second's.
+        TempWorkDir dir;
         MqttSettings s = settingsFor(c.port);
         s.host = c.host;
         Bench bench(s);

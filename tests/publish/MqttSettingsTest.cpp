@@ -24,6 +24,19 @@ mode_t modeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
+TEST(MqttSettingsFile, BenchNameBecomesOneTopicLevelABrokerTakes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"lab/2 #1+", "lab_2__1_"},
+        {"  стенд-3  ", "стенд-3"},
+        {"a\tb\x7f", "a_b_"},
+        {"\xf1\xf2\xe5\xed\xe4"
+         "3",
+         "_____3"},  // cp1251
+        {"", "zeadc"},
+    };
+    for (const auto& [name, level] : cases) EXPECT_EQ(topicLevelOf(name), level) << name;
+}
+
 TEST(MqttSettingsFile, MissingFileGivesTheDefaultsWithTheMachineAsBench) {
     TempWorkDir dir;
     const MqttSideFile f = loadMqttSettings(kMqttSettingsFileName);

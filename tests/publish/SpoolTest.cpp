@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "publish/Publisher.h"
 #include "support/TempWorkDir.h"
 
 namespace zeadc {
@@ -84,13 +86,90 @@ TEST(Spool, SegmentsLeftByARunThatEndedAreSentFirst) {
     {
         Spool before({dir.path().string(), 4, 4, 100});
         for (std::uint64_t i = 1; i <= 9; ++i) before.push(row(i));
-    }  // the rows still in memory are lost with the program; those on disk stay
+    }
     Spool after({dir.path().string(), 4, 4, 100});
     after.push(row(100));
-    const auto seqs = drain(after);
-    ASSERT_FALSE(seqs.empty());
-    EXPECT_EQ(seqs.front(), 1u);
-    EXPECT_EQ(seqs.back(), 100u);
+    auto expected = range(1, 9);
+    expected.push_back(100);
+    EXPECT_EQ(drain(after), expected);
+}
+
+TEST(Spool, RowsInMemoryAndGivenBackStayInOrderForTheNextRun) {
+    TempWorkDir dir;
+    {
+        Spool before({dir.path().string(), 4, 4, 100});
+        for (std::uint64_t i = 1; i <= 9; ++i) before.push(row(i));
+        before.take();  // delivered
+        auto second = before.take();
+        auto third = before.take();
+        before.pushFront({*second, *third});  // taken and not delivered
+    }
+    Spool after({dir.path().string(), 4, 4, 100});
+    EXPECT_EQ(drain(after), range(2, 9));
+    EXPECT_EQ(after.dropped(), 0u);
+}
+
+TEST(Spool, AWriteCutShortIsNotTakenForASegment) {
+    TempWorkDir dir;
+    {
+        Spool before({dir.path().string(), 2, 2, 100});
+        for (std::uint64_t i = 1; i <= 3; ++i) before.push(row(i));
+    }
+    std::ofstream(dir.path() / ".ZE_adcMqtt.spool.2.tmp-4242-AbCdEf") << "row\t5\t{}\n";
+    Spool after({dir.path().string(), 2, 2, 100});
+    EXPECT_EQ(after.size(), 3u);
+    EXPECT_EQ(drain(after), range(1, 3));
+    EXPECT_EQ(after.diskError(), "");
+    EXPECT_EQ(after.dropped(), 0u);
+}
+
+// A broker that is never reached: everything stays in the spool.
+struct AwaySession : BrokerSession {
+    void wake() override {}
+    SessionStatus status() const override { return {}; }
+};
+
+TEST(Spool, RowsOfARunAfterOneThatLeftRowsAreNumberedAfterThem) {
+    TempWorkDir dir;
+    const SessionFactory away = [](const MqttSettings&, std::shared_ptr<Outbox>) {
+        return std::make_unique<AwaySession>();
+    };
+    MqttSettings on;
+    on.enabled = true;
+    const Spool::Options spool{dir.path().string(), 2, 2, 100};
+    {
+        Publisher before(spool, away);
+        before.apply(on);
+        for (int i = 0; i < 5; ++i) before.publishRow({}, {});
+        ASSERT_EQ(before.lastSeq(), 5u);
+    }
+    Publisher after(spool, away);
+    after.apply(on);
+    after.publishRow({}, {});
+    EXPECT_EQ(after.lastSeq(), 6u);
+}
+
+// A session's thread left in a name lookup keeps its outbox when publishing goes off:
+// switched on again, publishing goes on with that outbox, not with a second spool beside it.
+TEST(Spool, PublishingOffAndOnAgainKeepsOneOutbox) {
+    TempWorkDir dir;
+    std::vector<std::shared_ptr<Outbox>> given;
+    const SessionFactory away = [&given](const MqttSettings&, std::shared_ptr<Outbox> outbox) {
+        given.push_back(std::move(outbox));
+        return std::make_unique<AwaySession>();
+    };
+    MqttSettings on;
+    on.enabled = true;
+    MqttSettings off = on;
+    off.enabled = false;
+    Publisher publisher({dir.path().string(), 2, 2, 100}, away);
+    publisher.apply(on);
+    for (int i = 0; i < 5; ++i) publisher.publishRow({}, {});
+    publisher.apply(off);
+    publisher.apply(on);
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[0], given[1]);
+    EXPECT_EQ(publisher.status().waiting, 5u);
 }
 
 }  // namespace
