@@ -20,6 +20,7 @@ namespace zeadc {
 namespace {
 
 constexpr const char* kCsvFilter = "CSV (*.csv)|*.csv";
+constexpr const char* kCsvTitle = "Выгрузка в CSV";
 // A little room above and below the values, and after the newest row while following.
 constexpr double kMargin = 0.05;
 
@@ -497,9 +498,9 @@ void TFormHistory::exportCsv(CsvPreset preset, bool spanOnly) {
     if (path_.empty()) return;
     const std::string name = std::filesystem::path(path_).stem().string() + ".csv";
     PictureDialogs& dialogs = ctx_.services.pictures.dialogs;
-    const auto chosen = dialogs.savePicture(name, kCsvFilter);
+    const auto chosen = dialogs.savePicture(name, kCsvFilter, kCsvTitle);
     if (!chosen) return;
-    if (fileExists(*chosen) && !dialogs.confirmReplace(*chosen)) return;
+    if (fileExists(*chosen) && !dialogs.confirmReplace(*chosen, kCsvTitle)) return;
     exportCsvTo(*chosen, preset, spanOnly);
 }
 
@@ -528,9 +529,9 @@ void TFormHistory::exportCsvTo(const std::string& outPath, CsvPreset preset, boo
 void TFormHistory::savePicture(const Picture& picture) {
     PictureDialogs& dialogs = ctx_.services.pictures.dialogs;
     const auto chosen =
-        dialogs.savePicture(defaultPictureName(ctx_.services.clock.now()), kSaveFilter);
+        dialogs.savePicture(defaultPictureName(ctx_.services.clock.now()), kSaveFilter, kSaveTitle);
     if (!chosen) return;
-    if (fileExists(*chosen) && !dialogs.confirmReplace(*chosen)) return;
+    if (fileExists(*chosen) && !dialogs.confirmReplace(*chosen, kSaveTitle)) return;
     saveBitmap(*chosen, picture);
 }
 

@@ -12,11 +12,11 @@ ChartPictures::ChartPictures(const Services& services, TForm4& view)
 
 void ChartPictures::N5Click() {
     const Picture snapshot = makeChartSnapshot(services_.chart, services_.window());
-    const auto chosen =
-        services_.dialogs.savePicture(defaultPictureName(services_.clock.now()), kSaveFilter);
+    const auto chosen = services_.dialogs.savePicture(defaultPictureName(services_.clock.now()),
+                                                      kSaveFilter, kSaveTitle);
     if (!chosen) return;
     // Replacing a file is the operator's decision, as in every desktop save dialog.
-    if (fileExists(*chosen) && !services_.dialogs.confirmReplace(*chosen)) return;
+    if (fileExists(*chosen) && !services_.dialogs.confirmReplace(*chosen, kSaveTitle)) return;
     saveBitmap(*chosen, snapshot);
 }
 

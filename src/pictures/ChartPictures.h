@@ -18,6 +18,7 @@ class TForm4;
 
 inline constexpr const char* kScreenPrintFile = "tmp.bmp";
 inline constexpr const char* kSaveFilter = "Bitmaps (*.bmp)|*.bmp";
+inline constexpr const char* kSaveTitle = "Сохранить график";
 
 class ChartPictures {
   public:

@@ -14,11 +14,13 @@ class PictureDialogs {
     // The full path of the file the operator picked; empty when cancelled.
     virtual std::optional<std::string> openPicture(const std::string& filter) = 0;
     // The name the operator confirmed, starting from defaultName; empty when cancelled.
-    // The dialog itself does not ask about an existing file: the caller does.
+    // The dialog itself does not ask about an existing file: the caller does. The title
+    // says what is saved ("Сохранить график" for a picture).
     virtual std::optional<std::string> savePicture(const std::string& defaultName,
-                                                   const std::string& filter) = 0;
-    // Asks whether an existing file may be replaced.
-    virtual bool confirmReplace(const std::string& path) = 0;
+                                                   const std::string& filter,
+                                                   const std::string& title) = 0;
+    // Asks, under the save dialog's title, whether an existing file may be replaced.
+    virtual bool confirmReplace(const std::string& path, const std::string& title) = 0;
 };
 
 }  // namespace zeadc

@@ -1,5 +1,6 @@
 #include "qt/QtPictures.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
@@ -88,6 +89,13 @@ int showFileDialog(QFileDialog& dialog) {
 
 }  // namespace
 
+QWidget* dialogOwner(QWidget* fallback) {
+    // The window the command came from, so the box stands over it (the history window, say)
+    // rather than behind it over the main window.
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return fallback;
+}
+
 QImage toQImage(const Picture& picture) {
     QImage image(picture.width, picture.height, QImage::Format_ARGB32);
     for (int y = 0; y < picture.height; ++y) {
@@ -147,16 +155,16 @@ QString toQtFilter(const std::string& filter) {
 }
 
 std::optional<std::string> QtPictureDialogs::openPicture(const std::string& filter) {
-    QFileDialog dialog(parent_, QString::fromUtf8("Открыть рисунок"), QString(),
+    QFileDialog dialog(dialogOwner(parent_), QString::fromUtf8("Открыть рисунок"), QString(),
                        toQtFilter(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     return chosenFile(dialog);
 }
 
 std::optional<std::string> QtPictureDialogs::savePicture(const std::string& defaultName,
-                                                         const std::string& filter) {
-    QFileDialog dialog(parent_, QString::fromUtf8("Сохранить график"), QDir::currentPath(),
-                       toQtFilter(filter));
+                                                         const std::string& filter,
+                                                         const std::string& title) {
+    QFileDialog dialog(dialogOwner(parent_), qs(title), QDir::currentPath(), toQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Replacing is asked by the caller, once; the dialog adds no extension.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -169,9 +177,9 @@ std::optional<std::string> QtPictureDialogs::chosenFile(QFileDialog& dialog) {
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath().toStdString();
 }
 
-bool QtPictureDialogs::confirmReplace(const std::string& path) {
+bool QtPictureDialogs::confirmReplace(const std::string& path, const std::string& title) {
     return QMessageBox::question(
-               parent_, QString::fromUtf8("Сохранить график"),
+               dialogOwner(parent_), qs(title),
                QString::fromUtf8("Файл \"%1\" уже существует.\nЗаменить его?").arg(qs(path)),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
@@ -193,8 +201,8 @@ bool QtPrinter::printDialog() {
         printer_->setOutputFileName(QDir::current().absoluteFilePath(
             QDateTime::currentDateTime().toString("MM.dd.yy_hh.mm.ss") + ".pdf"));
     }
-    if (dialog_) return dialog_(*printer_, parent_);
-    QPrintDialog dialog(printer_.get(), parent_);
+    if (dialog_) return dialog_(*printer_, dialogOwner(parent_));
+    QPrintDialog dialog(printer_.get(), dialogOwner(parent_));
     // The output file's field as wide as the whole path, as the operator reads it.
     if (auto* path = dialog.findChild<QLineEdit*>("filename"))
         path->setMinimumWidth(path->fontMetrics().horizontalAdvance(

@@ -33,6 +33,9 @@ class QtPictureCodecs final : public PictureCodecs {
     Picture renderSvg(const std::string& svg) override;
 };
 
+// The window a file or print box opened now belongs to: the active one, else fallback.
+QWidget* dialogOwner(QWidget* fallback);
+
 // "Описание (*.a)|*.a|..." as Qt's "Описание (*.a);;..." filter.
 QString toQtFilter(const std::string& filter);
 
@@ -41,8 +44,9 @@ class QtPictureDialogs final : public PictureDialogs {
     void setParent(QWidget* parent) { parent_ = parent; }
     std::optional<std::string> openPicture(const std::string& filter) override;
     std::optional<std::string> savePicture(const std::string& defaultName,
-                                           const std::string& filter) override;
-    bool confirmReplace(const std::string& path) override;
+                                           const std::string& filter,
+                                           const std::string& title) override;
+    bool confirmReplace(const std::string& path, const std::string& title) override;
 
   private:
     static std::optional<std::string> chosenFile(QFileDialog& dialog);

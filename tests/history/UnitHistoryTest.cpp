@@ -160,6 +160,7 @@ TEST_F(UnitHistoryTest, ExportsTheDayOrTheSpanShown) {
     settle();
     EXPECT_EQ(h.pictures.dialogs.saveDefaults.back(), "Детализация_03.15.08.csv");
     EXPECT_EQ(h.pictures.dialogs.saveFilters.back(), "CSV (*.csv)|*.csv");
+    EXPECT_EQ(h.pictures.dialogs.saveTitles.back(), "Выгрузка в CSV");
     EXPECT_EQ(form.status().rfind("Выгружено строк: 3", 0), 0u);
     form.setSpan(3650, 3750);
     form.exportCsv(CsvPreset::Excel, true);
@@ -172,6 +173,7 @@ TEST_F(UnitHistoryTest, ExportsTheDayOrTheSpanShown) {
     form.exportCsv(CsvPreset::Excel, false);
     EXPECT_FALSE(form.busy());
     EXPECT_EQ(readWholeFile("span.csv"), csv);
+    EXPECT_EQ(h.pictures.dialogs.replaceTitles.back(), "Выгрузка в CSV");
 }
 
 TEST_F(UnitHistoryTest, ReadingIsCancelledAndTheDayShownStays) {

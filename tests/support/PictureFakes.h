@@ -54,20 +54,24 @@ class FakeDialogs final : public PictureDialogs {
         return next(openAnswers);
     }
     std::optional<std::string> savePicture(const std::string& defaultName,
-                                           const std::string& filter) override {
+                                           const std::string& filter,
+                                           const std::string& title) override {
         saveDefaults.push_back(defaultName);
         saveFilters.push_back(filter);
+        saveTitles.push_back(title);
         return next(saveAnswers);
     }
-    bool confirmReplace(const std::string& path) override {
+    bool confirmReplace(const std::string& path, const std::string& title) override {
         replaceQuestions.push_back(path);
+        replaceTitles.push_back(title);
         return replaceAnswer;
     }
 
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     bool replaceAnswer = false;
-    std::vector<std::string> openFilters, saveDefaults, saveFilters, replaceQuestions;
+    std::vector<std::string> openFilters, saveDefaults, saveFilters, saveTitles, replaceQuestions,
+        replaceTitles;
 
   private:
     static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers) {

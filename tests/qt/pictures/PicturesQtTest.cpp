@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QPrinter>
+#include <QTest>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -263,6 +265,25 @@ TEST_F(PdfFile, AFullDiskLeavesTheOldFileAndNoPartialOne) {
     EXPECT_NE(readWholeFile("said.txt").find("page.pdf"), std::string::npos);
     EXPECT_EQ(readWholeFile("page.pdf"), "old page");
     EXPECT_EQ(entries("."), (std::vector<std::string>{"page.pdf", "said.txt"}));
+}
+
+TEST_F(PicturesQt, ThePrintBoxBelongsToTheWindowItWasAskedFrom) {
+    // A box owned by the main window opens behind another window of ours (the history
+    // window) that asked for it; it belongs to the active window instead.
+    QWidget mainWindow;
+    QWidget asking;
+    mainWindow.show();
+    asking.show();
+    asking.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&asking));
+    QWidget* owner = nullptr;
+    QtPrinter printer([&](QPrinter&, QWidget* parent) {
+        owner = parent;
+        return false;
+    });
+    printer.setParent(&mainWindow);
+    EXPECT_FALSE(printer.printDialog());
+    EXPECT_EQ(owner, &asking);
 }
 
 TEST(QtFilterTest, WindowsFiltersBecomeQtFilters) {
