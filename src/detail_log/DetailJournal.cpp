@@ -148,23 +148,16 @@ std::optional<JournalName> parseJournalName(const std::string& name) {
     return out;
 }
 
+std::optional<DateTime> dayOfDetailName(const std::string& dayPath) {
+    return dayOfDailyFileName(std::filesystem::path(dayPath).filename().string(), kDetailPrefix,
+                              kDetailSuffix);
+}
+
 std::optional<DetailHeaderLines> headerOfDetailFile(const std::string& dayPath) {
     // The name is UTF-8, as the program forms it: "Детализация_mm.dd.yy.txt".
-    const std::string name = std::filesystem::path(dayPath).filename().string();
-    const std::size_t dateSize = 8;
-    if (name.size() != kDetailPrefix.size() + dateSize + kDetailSuffix.size() ||
-        name.compare(0, kDetailPrefix.size(), kDetailPrefix) != 0 ||
-        name.compare(name.size() - kDetailSuffix.size(), kDetailSuffix.size(), kDetailSuffix) != 0)
-        return std::nullopt;
-    const std::string_view date = std::string_view(name).substr(kDetailPrefix.size(), dateSize);
-    int month = 0, day = 0, year = 0;
-    if (date[2] != '.' || date[5] != '.' || !parseNumber(date.substr(0, 2), month) ||
-        !parseNumber(date.substr(3, 2), day) || !parseNumber(date.substr(6, 2), year) ||
-        month < 1 || month > 12 || day < 1 || day > 31)
-        return std::nullopt;
-    DateTime when;
-    when.year = 2000 + year, when.month = month, when.day = day;
-    return detailHeaderOnDisk(when);
+    const auto day = dayOfDetailName(dayPath);
+    if (!day) return std::nullopt;
+    return detailHeaderOnDisk(*day);
 }
 
 bool sameVersion(const FileIdentity& written, const FileIdentity& now) {

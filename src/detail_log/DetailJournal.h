@@ -57,7 +57,9 @@ struct JournalName {
 };
 std::optional<JournalName> parseJournalName(const std::string& name);
 
-// The header of the day a detail file's name gives ("Детализация_mm.dd.yy.txt"), Windows-1251.
+// The day a detail file's name gives ("Детализация_mm.dd.yy.txt"), and its header,
+// Windows-1251.
+std::optional<DateTime> dayOfDetailName(const std::string& dayPath);
 std::optional<DetailHeaderLines> headerOfDetailFile(const std::string& dayPath);
 
 // Whether a rewrite put the file of identity `now` in place: all but the change time agree.

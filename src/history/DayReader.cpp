@@ -292,13 +292,6 @@ std::optional<DateTime> dayOfHeaderLine(std::string_view line) {
 
 }  // namespace
 
-std::optional<DateTime> dayOfDetailName(const std::string& path) {
-    const auto header = headerOfDetailFile(path);
-    if (!header) return std::nullopt;
-    // The name says mm.dd.yy; the header line made from it says dd.mm.yy.
-    return dayOfHeaderLine((*header)[2]);
-}
-
 std::optional<DateTime> dayOfDetailFile(const std::string& path) {
     if (auto day = dayOfDetailName(path)) return day;
     std::string start;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "detail_log/DetailJournal.h"
 #include "history/DetailLine.h"
 #include "platform/Clock.h"
 
@@ -59,8 +60,6 @@ struct DayReadReport {
 DayReadReport readDay(const std::string& path, const DayReadOptions& options,
                       const std::function<void(const DayRow&)>& sink);
 
-// The day a detail file's name says ("Детализация_mm.dd.yy.txt").
-std::optional<DateTime> dayOfDetailName(const std::string& path);
 // The day of a detail file: by its name, else by the date in its header.
 std::optional<DateTime> dayOfDetailFile(const std::string& path);
 

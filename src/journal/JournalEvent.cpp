@@ -139,23 +139,7 @@ std::string journalFileName(const DateTime& day) {
 }
 
 std::optional<DateTime> dateOfJournalFile(std::string_view name) {
-    if (name.size() != kFilePrefix.size() + 8 + kFileSuffix.size() ||
-        name.substr(0, kFilePrefix.size()) != kFilePrefix ||
-        name.substr(name.size() - kFileSuffix.size()) != kFileSuffix)
-        return std::nullopt;
-    const std::string_view date = name.substr(kFilePrefix.size(), 8);
-    int part[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        const std::string_view digits = date.substr(static_cast<std::size_t>(i) * 3, 2);
-        if (std::from_chars(digits.data(), digits.data() + 2, part[i]).ptr != digits.data() + 2)
-            return std::nullopt;
-        if (i < 2 && date[static_cast<std::size_t>(i) * 3 + 2] != '.') return std::nullopt;
-    }
-    if (part[0] < 1 || part[0] > 12 || part[1] < 1 || part[1] > 31) return std::nullopt;
-    DateTime d;
-    d.year = 2000 + part[2], d.month = part[0], d.day = part[1];
-    d.weekday = weekdayOf(d.year, d.month, d.day);
-    return d;
+    return dayOfDailyFileName(name, kFilePrefix, kFileSuffix);
 }
 
 std::string cp1251Visible(std::string_view utf8) {

@@ -61,6 +61,28 @@ std::string formatDateTime(std::string_view pattern, const DateTime& when) {
     return out;
 }
 
+std::optional<DateTime> dayOfDailyFileName(std::string_view name, std::string_view prefix,
+                                           std::string_view suffix) {
+    constexpr std::size_t kDateSize = 8;  // mm.dd.yy
+    if (name.size() != prefix.size() + kDateSize + suffix.size() ||
+        name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - suffix.size()) != suffix)
+        return std::nullopt;
+    const std::string_view date = name.substr(prefix.size(), kDateSize);
+    int part[3] = {};  // month, day, year
+    for (std::size_t i = 0; i < 3; ++i) {
+        const char a = date[i * 3], b = date[i * 3 + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9') return std::nullopt;
+        if (i < 2 && date[i * 3 + 2] != '.') return std::nullopt;
+        part[i] = (a - '0') * 10 + (b - '0');
+    }
+    if (part[0] < 1 || part[0] > 12 || part[1] < 1 || part[1] > 31) return std::nullopt;
+    DateTime d;
+    d.year = 2000 + part[2], d.month = part[0], d.day = part[1];
+    d.weekday = weekdayOf(d.year, d.month, d.day);
+    return d;
+}
+
 DateTime SystemClock::now() const {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ std::string formatDateTime(std::string_view pattern, const DateTime& when);
 
 // Weekday number for a date, Sunday = 1.
 int weekdayOf(int year, int month, int day);
+
+// The day a daily file's name gives, prefix + "mm.dd.yy" + suffix as the program forms it
+// (month first), its weekday included; nothing for another name.
+std::optional<DateTime> dayOfDailyFileName(std::string_view name, std::string_view prefix,
+                                           std::string_view suffix);
 
 class Clock {
   public:
