@@ -30,11 +30,6 @@ Style styleOf(CsvPreset preset) {
     return {',', '.', "\n"};
 }
 
-void appendTwo(std::string& out, int v) {
-    out += static_cast<char>('0' + v / 10 % 10);
-    out += static_cast<char>('0' + v % 10);
-}
-
 // The offset from UTC of a moment of the day: looked up once an hour of it.
 class Offsets {
   public:
@@ -69,26 +64,12 @@ class Offsets {
     long offset_ = 0;
 };
 
-void appendIsoTime(std::string& out, const DateTime& day, int second, int ms, long offset) {
-    out += std::to_string(day.year);
-    out += '-';
-    appendTwo(out, day.month);
-    out += '-';
-    appendTwo(out, day.day);
-    out += 'T';
-    appendTwo(out, second / 3600);
-    out += ':';
-    appendTwo(out, second / 60 % 60);
-    out += ':';
-    appendTwo(out, second % 60);
-    out += '.';
-    out += static_cast<char>('0' + ms / 100);
-    appendTwo(out, ms % 100);
-    out += offset < 0 ? '-' : '+';
-    const long a = offset < 0 ? -offset : offset;
-    appendTwo(out, static_cast<int>(a / 3600));
-    out += ':';
-    appendTwo(out, static_cast<int>(a / 60 % 60));
+// A moment of the day, `second` seconds and `ms` milliseconds after its midnight.
+DateTime momentOf(const DateTime& day, int second, int ms) {
+    DateTime t = day;
+    t.hour = second / 3600, t.minute = second / 60 % 60, t.second = second % 60;
+    t.millisecond = ms;
+    return t;
 }
 
 // A number field as a spreadsheet reads it: no padding zeros, the preset's point; nothing
@@ -158,7 +139,7 @@ class CsvWriter {
             const int ms = static_cast<int>(i * 1000 / k);
             const double t = second_ + static_cast<double>(i) / static_cast<double>(k);
             if (t < options_.range.from || t >= options_.range.to) continue;
-            appendIsoTime(buffer_, day_, second_, ms, offsets_.at(second_));
+            appendIsoTime(buffer_, momentOf(day_, second_, ms), offsets_.at(second_));
             const std::size_t end = i + 1 < k ? tails_[i + 1] : tailBytes_.size();
             buffer_.append(tailBytes_, tails_[i], end - tails_[i]);
             ++written_;
@@ -187,7 +168,7 @@ class CsvWriter {
 
 std::string isoTime(const DateTime& day, int second, int millisecond) {
     std::string out;
-    appendIsoTime(out, day, second, millisecond, Offsets(day).at(second));
+    appendIsoTime(out, momentOf(day, second, millisecond), Offsets(day).at(second));
     return out;
 }
 

@@ -83,9 +83,34 @@ std::optional<DateTime> dayOfDailyFileName(std::string_view name, std::string_vi
     return d;
 }
 
-DateTime SystemClock::now() const {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+void appendIsoTime(std::string& out, const DateTime& local, long offsetSeconds) {
+    const auto two = [&](long v) {
+        out += static_cast<char>('0' + v / 10 % 10);
+        out += static_cast<char>('0' + v % 10);
+    };
+    out += std::to_string(local.year);
+    out += '-';
+    two(local.month);
+    out += '-';
+    two(local.day);
+    out += 'T';
+    two(local.hour);
+    out += ':';
+    two(local.minute);
+    out += ':';
+    two(local.second);
+    out += '.';
+    out += static_cast<char>('0' + local.millisecond / 100 % 10);
+    two(local.millisecond % 100);
+    out += offsetSeconds < 0 ? '-' : '+';
+    const long offset = offsetSeconds < 0 ? -offsetSeconds : offsetSeconds;
+    two(offset / 3600);
+    out += ':';
+    two(offset / 60 % 60);
+}
+
+DateTime localTimeOf(std::chrono::system_clock::time_point moment, long* offsetSeconds) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(moment);
     std::tm local{};
     localtime_r(&t, &local);
     DateTime d;
@@ -96,10 +121,15 @@ DateTime SystemClock::now() const {
     d.minute = local.tm_min;
     d.second = local.tm_sec;
     d.millisecond = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count() %
         1000);
     d.weekday = local.tm_wday + 1;
+    if (offsetSeconds) *offsetSeconds = local.tm_gmtoff;
     return d;
+}
+
+DateTime SystemClock::now() const {
+    return localTimeOf(std::chrono::system_clock::now());
 }
 
 }  // namespace zeadc

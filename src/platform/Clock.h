@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ int weekdayOf(int year, int month, int day);
 // (month first), its weekday included; nothing for another name.
 std::optional<DateTime> dayOfDailyFileName(std::string_view name, std::string_view prefix,
                                            std::string_view suffix);
+
+// ISO 8601 with milliseconds and the offset from UTC: "2027-01-03T08:30:00.123+03:00".
+void appendIsoTime(std::string& out, const DateTime& local, long offsetSeconds);
+
+// The local time of a moment of the system clock, and its offset from UTC in seconds.
+DateTime localTimeOf(std::chrono::system_clock::time_point moment, long* offsetSeconds = nullptr);
 
 class Clock {
   public:

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 #include <nlohmann/json.hpp>
 
 namespace zeadc {
@@ -52,32 +50,16 @@ std::string topicOf(const std::string& bench, const std::string& leaf) {
 }
 
 Stamp stampNow() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    std::tm tm{};
-    ::localtime_r(&seconds, &tm);
+    long offset = 0;
     Stamp s;
-    s.local.year = tm.tm_year + 1900;
-    s.local.month = tm.tm_mon + 1;
-    s.local.day = tm.tm_mday;
-    s.local.hour = tm.tm_hour;
-    s.local.minute = tm.tm_min;
-    s.local.second = tm.tm_sec;
-    s.local.millisecond =
-        static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    s.local.weekday = tm.tm_wday + 1;
-    s.offsetMinutes = static_cast<int>(tm.tm_gmtoff / 60);
+    s.local = localTimeOf(std::chrono::system_clock::now(), &offset);
+    s.offsetMinutes = static_cast<int>(offset / 60);
     return s;
 }
 
 std::string isoTime(const Stamp& when) {
-    const DateTime& t = when.local;
-    const int offset = std::abs(when.offsetMinutes);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", t.year,
-                  t.month, t.day, t.hour, t.minute, t.second, t.millisecond,
-                  when.offsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+    std::string text;
+    appendIsoTime(text, when.local, when.offsetMinutes * 60L);
     return text;
 }
 
