@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 
 #include "platform/Errors.h"
 
@@ -25,11 +24,6 @@ constexpr std::size_t kChunk = 1 << 16;
 
 [[noreturn]] void failWrite(const std::string& path, int error) {
     throw FileError("Ошибка записи в файл \"" + absolutePath(path) + "\". " + systemReason(error));
-}
-
-std::string folderOf(const std::string& path) {
-    const auto parent = std::filesystem::path(path).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
 }
 
 // Appends up to one chunk read at offset; false at the end of the file.
@@ -196,8 +190,7 @@ void PosixDetailDisk::sync(const std::string& path) {
     // The slow part, with nothing held: the other thread's journal work goes on meanwhile.
     if (::fdatasync(open->get()) != 0) failWrite(path, errno);
     if (nameSynced) return;
-    Fd dir(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 || ::fsync(dir.get()) != 0) failWrite(path, errno);
+    if (const int error = syncFolderOf(path); error != 0) failWrite(path, error);
     std::lock_guard lock(mutex_);
     if (const auto o = open_.find(path); o != open_.end() && o->second.fd == open)
         o->second.nameSynced = true;

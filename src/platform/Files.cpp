@@ -208,6 +208,12 @@ void checkReplaceable(const std::string& path, const std::string& target, struct
 
 }  // namespace
 
+int syncFolderOf(const std::string& path) {
+    const Fd dir(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 || ::fsync(dir.get()) != 0) return errno;
+    return 0;
+}
+
 FileIdentity identityOf(const struct stat& st) {
     FileIdentity id;
     id.device = static_cast<std::uint64_t>(st.st_dev);
@@ -358,8 +364,7 @@ FileIdentity writeFileAtomic(const std::string& path,
         failWith("Не удаётся создать файл", shownName(path, target), systemReason(errno));
     temp.commit();
 
-    Fd dir(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    syncFolderOf(target);
     // The rename changes the inode's change time, so it is read once more by the new name.
     if (auto now = fileIdentity(path); now && now->inode == written.st_ino) return *now;
     return identityOf(written);

@@ -100,6 +100,9 @@ void checkWritable(const std::string& path);
 // links (which need not exist yet). Throws FileError for a loop of links.
 std::string writeTarget(const std::string& path);
 
+// Puts the folder entry of a file (a new name, a rename) on the disk: 0, or the error.
+int syncFolderOf(const std::string& path);
+
 // The full path of a name relative to the working directory (for messages).
 std::string absolutePath(const std::string& path);
 
